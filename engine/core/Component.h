@@ -1,0 +1,113 @@
+#pragma once
+// Components live on game objects. Behaviour adds the enabled switch and the
+// lifecycle calls the frame loop makes:
+//
+//   Awake       once, when the object is first active (at creation if it is)
+//   OnEnable    each time the behaviour becomes active and enabled
+//   Start       once, before the behaviour's first FixedUpdate/Update
+//   FixedUpdate every fixed step;  Update, LateUpdate every frame
+//   OnDisable   when the behaviour or its object (or a parent) is switched off
+//   OnDestroy   when destroyed, if it was ever awake
+//
+// Physics messages (trigger enter/exit, collision enter) reach behaviours
+// even while they are disabled, as the traffic code relies on.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace Engine {
+
+class GameObject;
+class Transform;
+class Reflector;
+class Collider2D;
+struct Collision2D;
+class Routine;
+class Coroutine;
+struct RoutineState;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *_gameObject; }
+    Transform& transform() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponents() const;
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // The fields a designer sets, declared once for loading, saving,
+    // validating and cloning.
+    virtual void Reflect(Reflector&) {}
+
+    // Registered name of the concrete type ("Korvane::Cars"), or "" for
+    // types that were never registered.
+    std::string_view TypeName() const;
+
+    // Engine-side notice that the owning object became active or inactive in
+    // the hierarchy (colliders, renderers). Plain components only; behaviours
+    // get OnEnable/OnDisable.
+    virtual void OnHierarchyActiveChanged(bool) {}
+    // Engine-side notice that the owning object moved to another layer.
+    virtual void OnLayerChanged() {}
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    GameObject* _gameObject = nullptr;
+};
+
+class Behaviour : public Component {
+public:
+    ~Behaviour() override;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool value);
+    // Active in the hierarchy and enabled.
+    bool isActiveAndEnabled() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnTriggerExit2D(Collider2D&) {}
+    virtual void OnCollisionEnter2D(const Collision2D&) {}
+
+    // Runs the routine up to its first wait, then from the frame loop. It
+    // stops when this object is deactivated or this behaviour destroyed
+    // (disabling the behaviour alone does not stop it). Starting on an
+    // inactive object logs an error and returns an empty handle.
+    Coroutine StartCoroutine(Routine routine);
+    void StopCoroutine(const Coroutine& routine);
+    void StopAllCoroutines();
+
+    bool HasAwoken() const { return _awoken; }
+    bool HasStarted() const { return _started; }
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _enableDelivered = false; // OnEnable sent without a matching OnDisable
+    bool _registered = false;
+    std::vector<std::weak_ptr<RoutineState>> _routines;
+};
+
+} // namespace Engine

@@ -1,0 +1,148 @@
+#pragma once
+// A named object of a scene: a Transform, a tag, a physics layer, an active
+// switch and the components attached to it. Game objects belong to their
+// scene; keep a Ref<GameObject> to hold on to one.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace Engine {
+
+class Scene;
+class Prefab;
+
+class GameObject final : public Object {
+public:
+    // Creates an active object at the root of the active scene (or `scene`).
+    static GameObject* Create(std::string name = "GameObject", Scene* scene = nullptr);
+    ~GameObject() override;
+
+    Transform& transform() { return *_transform; }
+    const Transform& transform() const { return *_transform; }
+    Scene& scene() const { return *_scene; }
+
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool value);
+
+    const std::string& tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return _tag == tag; }
+
+    int layer() const { return _layer; }
+    // Colliders follow the new layer at once.
+    void SetLayer(int layer);
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+    // Adds a component by registered type name; nullptr (and an error) when
+    // the name is unknown.
+    Component* AddComponent(std::string_view typeName);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
+    // Depth first, this object first; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (Transform* child : _transform->children())
+            if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* o = this; o; o = o->_transform->parent() ? &o->_transform->parent()->gameObject() : nullptr) {
+            if (!includeInactive && !o->activeInHierarchy()) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+
+    // Path from the scene root, "Map/Lights/Light1".
+    std::string Path() const;
+
+    // Marks the object to survive scene loads (roots only, as the object
+    // moves to the persistent scene with its children).
+    static void DontDestroyOnLoad(GameObject* root);
+
+    // Internal: wakes a tree built with activation suspended.
+    void ActivateAfterBuild();
+
+    // Active objects only, like the game expects: by name or path from a root.
+    static GameObject* Find(std::string_view nameOrPath);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+private:
+    friend class Scene;
+    friend class Runtime;
+    friend class Transform;
+    friend class SceneBuilder;
+    GameObject(std::string name, Scene& scene);
+
+    void Attach(std::unique_ptr<Component> component);
+    bool ShouldBeActiveInHierarchy() const;
+    void PropagateActive(bool active);
+    void DeliverActivate(Component& c);
+    void DeliverDeactivate(Component& c);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (const auto& c : _components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+        for (Transform* child : _transform->children())
+            child->gameObject().CollectInChildren<T>(out, includeInactive);
+    }
+
+    Scene* _scene;
+    Transform* _transform;
+    std::vector<std::unique_ptr<Component>> _components;
+    std::string _tag = "Untagged";
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = false;
+};
+
+// Component lookups forward to the owning object.
+template <class T> T* Component::GetComponent() const { return _gameObject->GetComponent<T>(); }
+template <class T> std::vector<T*> Component::GetComponents() const { return _gameObject->GetComponents<T>(); }
+template <class T> T* Component::GetComponentInParent(bool inc) const { return _gameObject->GetComponentInParent<T>(inc); }
+template <class T> T* Component::GetComponentInChildren(bool inc) const { return _gameObject->GetComponentInChildren<T>(inc); }
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const { return _gameObject->GetComponentsInChildren<T>(inc); }
+
+} // namespace Engine

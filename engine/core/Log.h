@@ -1,0 +1,50 @@
+#pragma once
+// The engine log. Messages are written verbatim: braces in them are text, not
+// format fields. Tests capture what was written with Log::Capture.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    // Silences the console (tests and headless tools keep their output clean);
+    // captures still see everything.
+    static void SetConsoleEnabled(bool enabled);
+
+    // While alive, records every line written. Captures nest: each sees the
+    // lines written during its own lifetime.
+    class Capture {
+    public:
+        Capture();
+        ~Capture();
+        Capture(const Capture&) = delete;
+        Capture& operator=(const Capture&) = delete;
+
+        const std::vector<LogEntry>& Entries() const { return _entries; }
+        bool Contains(std::string_view text) const;
+        bool Contains(LogLevel level, std::string_view text) const;
+        int Count(std::string_view text) const;
+        void Clear() { _entries.clear(); }
+
+    private:
+        friend class Log;
+        std::vector<LogEntry> _entries;
+    };
+};
+
+} // namespace Engine

@@ -1,0 +1,183 @@
+#include "engine/core/SceneManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Paths.h"
+#include "engine/serialize/SceneBuilder.h"
+
+namespace Engine {
+
+int SceneManager::sceneCountInBuildSettings() {
+    return static_cast<int>(Runtime::Current().sceneManager().BuildList().size());
+}
+
+Scene& SceneManager::GetActiveScene() { return Runtime::Current().activeScene(); }
+
+void SceneManager::LoadScene(int buildIndex) { Runtime::Current().sceneManager().RequestLoad(buildIndex); }
+
+void SceneManager::LoadScene(const std::string& name) {
+    const int index = BuildIndexByName(name);
+    if (index < 0) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings.");
+        return;
+    }
+    LoadScene(index);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    return Runtime::Current().sceneManager().RequestLoadAsync(buildIndex);
+}
+
+std::optional<std::string> SceneManager::ScenePathByBuildIndex(int buildIndex) {
+    const auto& list = Runtime::Current().sceneManager().BuildList();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) return std::nullopt;
+    return list[static_cast<size_t>(buildIndex)];
+}
+
+namespace {
+std::string SceneNameOf(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    if (const auto dot = name.find('.'); dot != std::string::npos) name = name.substr(0, dot);
+    return name;
+}
+} // namespace
+
+int SceneManager::BuildIndexByName(const std::string& name) {
+    const auto& list = Runtime::Current().sceneManager().BuildList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (SceneNameOf(list[i]) == name || list[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+Event<Scene&>& SceneManager::activeSceneChanged() { return Runtime::Current().sceneManager().activeSceneChanged; }
+Event<Scene&>& SceneManager::sceneLoaded() { return Runtime::Current().sceneManager().sceneLoaded; }
+
+SceneManagerState::SceneManagerState() = default;
+SceneManagerState::~SceneManagerState() = default;
+
+const std::vector<std::string>& SceneManagerState::BuildList() {
+    if (!_buildList) ReloadBuildList();
+    return *_buildList;
+}
+
+void SceneManagerState::SetBuildList(std::vector<std::string> scenes) { _buildList = std::move(scenes); }
+
+void SceneManagerState::ReloadBuildList() {
+    _buildList.emplace();
+    const auto path = Paths::AssetsPath() / "scenes" / "build.json";
+    std::ifstream in(path);
+    if (!in) {
+        Log::Warning("No scene build list at " + path.string());
+        return;
+    }
+    try {
+        const auto json = nlohmann::json::parse(in);
+        for (const auto& s : json.at("scenes")) _buildList->push_back(s.get<std::string>());
+    } catch (const std::exception& e) {
+        Log::Error(path.string() + ": " + e.what());
+    }
+}
+
+void SceneManagerState::RequestLoad(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(BuildList().size())) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded because it has not been added to the build settings.");
+        return;
+    }
+    _pending.push_back(Pending{buildIndex, nullptr});
+}
+
+std::shared_ptr<AsyncOperation> SceneManagerState::RequestLoadAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(BuildList().size())) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded because it has not been added to the build settings.");
+        return nullptr;
+    }
+    _pending.push_back(Pending{buildIndex, op});
+    return op;
+}
+
+bool SceneManagerState::Advance(Pending& p) {
+    // Reading and parsing take a frame each, so that a loading screen sees
+    // the progress move; the switch itself happens at activation.
+    const std::string& rel = (*_buildList)[static_cast<size_t>(p.buildIndex)];
+    if (p.stage == 0) {
+        std::ifstream in(Paths::AssetsPath() / rel, std::ios::binary);
+        if (!in) {
+            Log::Error("Scene file could not be read: " + rel);
+            p.failed = true;
+            return true;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        p.text = ss.str();
+        p.stage = 1;
+        if (p.op) p.op->_progress = 0.3f;
+        return p.op == nullptr ? Advance(p) : false;
+    }
+    if (p.stage == 1) {
+        try {
+            p.parsed = std::make_shared<nlohmann::json>(nlohmann::json::parse(p.text));
+        } catch (const std::exception& e) {
+            Log::Error("Scene file " + rel + " is not valid JSON: " + e.what());
+            p.failed = true;
+            return true;
+        }
+        p.text.clear();
+        p.stage = 2;
+        if (p.op) p.op->_progress = 0.9f;
+        return p.op == nullptr;
+    }
+    return true;
+}
+
+void SceneManagerState::EndOfFrame() {
+    if (_pending.empty()) return;
+    for (size_t i = 0; i < _pending.size(); ++i) {
+        Pending& p = _pending[i];
+        if (p.stage < 2 && !p.failed) Advance(p);
+    }
+    std::erase_if(_pending, [](const Pending& p) { return p.failed; });
+    // An immediate load goes before background ones; among those the oldest
+    // that may activate (a held one stays at 0.9 and keeps its place).
+    std::ptrdiff_t pick = -1;
+    for (size_t i = 0; i < _pending.size() && pick < 0; ++i)
+        if (!_pending[i].op && _pending[i].stage == 2) pick = static_cast<std::ptrdiff_t>(i);
+    for (size_t i = 0; i < _pending.size() && pick < 0; ++i)
+        if (_pending[i].op && _pending[i].stage == 2 && _pending[i].op->allowSceneActivation)
+            pick = static_cast<std::ptrdiff_t>(i);
+    if (pick < 0) return;
+    Pending ready = std::move(_pending[static_cast<size_t>(pick)]);
+    _pending.erase(_pending.begin() + pick);
+    Activate(ready); // one switch per frame
+}
+
+void SceneManagerState::Activate(Pending& p) {
+    Runtime& rt = Runtime::Current();
+    const std::string rel = (*_buildList)[static_cast<size_t>(p.buildIndex)];
+    std::string name = SceneNameOf(rel);
+    if (p.parsed->is_object() && p.parsed->contains("name") && (*p.parsed)["name"].is_string())
+        name = (*p.parsed)["name"].get<std::string>();
+    // The old scene goes first: its OnDestroy calls run before the new
+    // scene's Awake calls, and nothing of it survives but the kept objects.
+    Scene& scene = rt.CreateScene(name, p.buildIndex, rel);
+    SerializeContext ctx;
+    ctx.file = rel;
+    SceneBuilder::BuildScene(*p.parsed, scene, ctx, true);
+    if (p.op) {
+        p.op->_progress = 1.0f;
+        p.op->_isDone = true;
+    }
+    rt.DeliverSceneChanged(scene);
+    if (p.op) p.op->completed.Invoke(*p.op);
+}
+
+} // namespace Engine

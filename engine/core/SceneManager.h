@@ -1,0 +1,89 @@
+#pragma once
+// Scenes by build index, from the build list "scenes/build.json" under the
+// assets folder (an array of scene file paths, in build order).
+//
+// LoadScene switches at the end of the current frame. LoadSceneAsync reads
+// and parses the scene over the next frames; its progress stops at 0.9 while
+// allowSceneActivation is false, and the switch happens at the end of the
+// frame in which activation is allowed. A switch destroys every object of the
+// old scene (with the routines they run) except those kept with
+// DontDestroyOnLoad.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/Event.h"
+
+namespace Engine {
+
+class Scene;
+
+class AsyncOperation {
+public:
+    float progress() const { return _progress; }
+    bool isDone() const { return _isDone; }
+    bool allowSceneActivation = true;
+    // Raised once, when the operation completes.
+    Event<AsyncOperation&> completed;
+
+private:
+    friend class SceneManagerState;
+    float _progress = 0.0f;
+    bool _isDone = false;
+};
+
+class SceneManager {
+public:
+    static int sceneCountInBuildSettings();
+    static Scene& GetActiveScene();
+    static void LoadScene(int buildIndex);
+    static void LoadScene(const std::string& name);
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // Scene file path (relative to the assets folder) of a build index.
+    static std::optional<std::string> ScenePathByBuildIndex(int buildIndex);
+    static int BuildIndexByName(const std::string& name);
+
+    // Raised with the new active scene after each switch.
+    static Event<Scene&>& activeSceneChanged();
+    static Event<Scene&>& sceneLoaded();
+};
+
+// Per-Runtime state behind SceneManager.
+class SceneManagerState {
+public:
+    SceneManagerState();
+    ~SceneManagerState();
+
+    const std::vector<std::string>& BuildList();
+    void SetBuildList(std::vector<std::string> scenes); // tests
+    void ReloadBuildList();
+
+    void RequestLoad(int buildIndex);
+    std::shared_ptr<AsyncOperation> RequestLoadAsync(int buildIndex);
+    // Called by the frame loop at the end of each frame.
+    void EndOfFrame();
+
+    Event<Scene&> activeSceneChanged;
+    Event<Scene&> sceneLoaded;
+
+private:
+    struct Pending {
+        int buildIndex;
+        std::shared_ptr<AsyncOperation> op; // null for an immediate load
+        int stage = 0;
+        std::string text;
+        std::shared_ptr<nlohmann::json> parsed;
+        bool failed = false;
+    };
+    bool Advance(Pending& p);
+    void Activate(Pending& p);
+
+    std::optional<std::vector<std::string>> _buildList;
+    std::vector<Pending> _pending;
+};
+
+} // namespace Engine

@@ -1,0 +1,213 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+
+namespace Engine {
+
+void Transform::MarkChanged() {
+    hasChanged = true;
+    for (Transform* child : _children) child->MarkChanged();
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    _localPosition = p;
+    MarkChanged();
+}
+
+void Transform::SetLocalRotationZ(float degrees) {
+    _localRotationZ = degrees;
+    MarkChanged();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    _localScale = s;
+    MarkChanged();
+}
+
+glm::mat4 Transform::LocalMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), _localPosition);
+    m = glm::rotate(m, _localRotationZ * Mathf::Deg2Rad, glm::vec3(0, 0, 1));
+    return glm::scale(m, _localScale);
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    return _parent ? _parent->localToWorldMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vector3 Transform::position() const {
+    if (!_parent) return _localPosition;
+    return _parent->TransformPoint(_localPosition);
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
+}
+
+float Transform::rotationZ() const { return _parent ? _parent->rotationZ() + _localRotationZ : _localRotationZ; }
+
+void Transform::SetRotationZ(float degrees) {
+    SetLocalRotationZ(_parent ? degrees - _parent->rotationZ() : degrees);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, float degrees) {
+    SetPosition(p);
+    SetRotationZ(degrees);
+}
+
+Vector3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
+
+void Transform::SetUp(const Vector3& dir) {
+    if (glm::length(ToVector2(dir)) < 1e-6f) return;
+    SetRotationZ(std::atan2(dir.y, dir.x) * Mathf::Rad2Deg - 90.0f);
+}
+
+void Transform::SetRight(const Vector3& dir) {
+    if (glm::length(ToVector2(dir)) < 1e-6f) return;
+    SetRotationZ(std::atan2(dir.y, dir.x) * Mathf::Rad2Deg);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return Vector3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+}
+
+Vector3 Transform::TransformDirection(const Vector3& local) const { return Engine::Rotate(local, rotationZ()); }
+Vector3 Transform::InverseTransformDirection(const Vector3& world) const { return Engine::Rotate(world, -rotationZ()); }
+
+Vector3 Transform::TransformVector(const Vector3& local) const {
+    return Vector3(localToWorldMatrix() * glm::vec4(local, 0.0f));
+}
+
+Vector3 Transform::InverseTransformVector(const Vector3& world) const {
+    return Vector3(worldToLocalMatrix() * glm::vec4(world, 0.0f));
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->_parent) t = t->_parent;
+    return t;
+}
+
+std::vector<Transform*>& Transform::SiblingList() {
+    static thread_local std::vector<Transform*> scratch;
+    if (_parent) return _parent->_children;
+    // Roots are ordered by the scene; mirror them as transforms for the
+    // index arithmetic below.
+    scratch.clear();
+    for (GameObject* r : gameObject().scene()._roots) scratch.push_back(&r->transform());
+    return scratch;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent) return;
+    if (parent && (parent == this || parent->IsChildOf(*this))) {
+        Log::Error("Cannot make '" + gameObject().name() + "' a child of itself or of one of its children.");
+        return;
+    }
+    GameObject& self = gameObject();
+    if (parent && &parent->gameObject().scene() != &self.scene()) {
+        Log::Error("Cannot parent '" + self.name() + "' to an object of another scene.");
+        return;
+    }
+    const Vector3 worldPos = position();
+    const float worldRot = rotationZ();
+    const Vector3 worldScale = lossyScale();
+
+    const bool wasActive = self.activeInHierarchy();
+    if (_parent) {
+        std::erase(_parent->_children, this);
+    } else {
+        std::erase(self.scene()._roots, &self);
+    }
+    _parent = parent;
+    if (_parent) {
+        _parent->_children.push_back(this);
+    } else {
+        self.scene()._roots.push_back(&self);
+    }
+    if (worldPositionStays) {
+        SetRotationZ(worldRot);
+        const Vector3 parentScale = _parent ? _parent->lossyScale() : Vector3(1, 1, 1);
+        _localScale = {parentScale.x != 0 ? worldScale.x / parentScale.x : 0,
+                       parentScale.y != 0 ? worldScale.y / parentScale.y : 0,
+                       parentScale.z != 0 ? worldScale.z / parentScale.z : 0};
+        SetPosition(worldPos);
+    }
+    MarkChanged();
+    // Moving under an inactive parent (or out from under one) switches the
+    // subtree off or on.
+    // Objects being built stay asleep until the builder wakes them.
+    const bool should = self.ShouldBeActiveInHierarchy();
+    if (Runtime::Current().activationSuspended()) {
+        if (wasActive && !should) self.PropagateActive(false);
+    } else if (wasActive != should) {
+        self.PropagateActive(should);
+    }
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        Log::Error("Transform child out of bounds");
+        return nullptr;
+    }
+    return _children[static_cast<size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* child : current->_children)
+            if (child->gameObject().name() == part) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        current = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(current == this ? nullptr : current);
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t == &other) return true;
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = const_cast<Transform*>(this)->SiblingList();
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (_parent) {
+        auto& list = _parent->_children;
+        std::erase(list, this);
+        index = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + index, this);
+    } else {
+        auto& roots = gameObject().scene()._roots;
+        std::erase(roots, &gameObject());
+        index = std::clamp(index, 0, static_cast<int>(roots.size()));
+        roots.insert(roots.begin() + index, &gameObject());
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,87 @@
+#pragma once
+// Position, rotation about the screen's z axis (degrees, counter-clockwise)
+// and scale of a game object, relative to its parent, with the order of its
+// children.
+
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace Engine {
+
+class Transform final : public Component {
+public:
+    Vector3 localPosition() const { return _localPosition; }
+    void SetLocalPosition(const Vector3& p);
+    float localRotationZ() const { return _localRotationZ; }
+    void SetLocalRotationZ(float degrees);
+    Vector3 localScale() const { return _localScale; }
+    void SetLocalScale(const Vector3& s);
+
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    float rotationZ() const; // world angle, degrees
+    void SetRotationZ(float degrees);
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(const Vector3& p, float degrees);
+
+    // Local axes in world space.
+    Vector3 right() const { return TransformDirection({1, 0, 0}); }
+    Vector3 up() const { return TransformDirection({0, 1, 0}); }
+    // Turns the object so that its up (or right) axis points along `dir`.
+    void SetUp(const Vector3& dir);
+    void SetRight(const Vector3& dir);
+
+    void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+    void Rotate(float degrees) { SetLocalRotationZ(_localRotationZ + degrees); }
+
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    // Directions turn with the object and ignore its scale.
+    Vector3 TransformDirection(const Vector3& local) const;
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+    // Vectors turn and scale with the object.
+    Vector3 TransformVector(const Vector3& local) const;
+    Vector3 InverseTransformVector(const Vector3& world) const;
+
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+
+    Transform* parent() const { return _parent; }
+    Transform* root();
+    // Keeps the world position, rotation and scale unless told otherwise.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return _children; }
+    // Child by name, or a path "a/b/c" below this transform.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& other) const;
+
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+    // Set by every change to this transform or one above it; cleared by
+    // whoever watches it (the physics layer keeps bodies in step with it).
+    bool hasChanged = true;
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    void MarkChanged();
+    glm::mat4 LocalMatrix() const;
+    std::vector<Transform*>& SiblingList();
+
+    Vector3 _localPosition{0, 0, 0};
+    float _localRotationZ = 0.0f;
+    Vector3 _localScale{1, 1, 1};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+};
+
+} // namespace Engine

@@ -1,0 +1,61 @@
+#include "engine/platform/Paths.h"
+
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+namespace {
+
+std::optional<std::filesystem::path>& DataOverride() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
+std::optional<std::filesystem::path>& AssetsOverride() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
+std::filesystem::path ExecutableDir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : exe.parent_path();
+}
+
+} // namespace
+
+std::filesystem::path Paths::PersistentDataPath() {
+    std::filesystem::path dir;
+    if (DataOverride()) {
+        dir = *DataOverride();
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        dir = std::filesystem::path(xdg) / "korvane";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        dir = std::filesystem::path(home) / ".local" / "share" / "korvane";
+    } else {
+        dir = std::filesystem::current_path() / "korvane-data";
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) Log::Error("Cannot create the data folder " + dir.string() + ": " + ec.message());
+    return dir;
+}
+
+void Paths::SetPersistentDataPath(const std::filesystem::path& dir) { DataOverride() = dir; }
+
+std::filesystem::path Paths::AssetsPath() {
+    if (AssetsOverride()) return *AssetsOverride();
+    if (const char* env = std::getenv("KORVANE_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    if (const auto beside = ExecutableDir() / "assets"; std::filesystem::is_directory(beside, ec)) return beside;
+    return KORVANE_ASSETS_DIR;
+}
+
+void Paths::SetAssetsPath(const std::filesystem::path& dir) { AssetsOverride() = dir; }
+
+} // namespace Engine

@@ -1,0 +1,144 @@
+#include "engine/platform/Prefs.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <variant>
+
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/Paths.h"
+
+namespace Engine {
+namespace {
+
+using Value = std::variant<int, float, std::string>;
+
+struct Store {
+    bool loaded = false;
+    bool dirty = false;
+    std::filesystem::path file;
+    std::map<std::string, Value> values;
+};
+
+Store& State() {
+    static Store s;
+    return s;
+}
+
+std::filesystem::path StoreFile() { return Paths::PersistentDataPath() / "prefs.json"; }
+
+void LoadFrom(Store& s) {
+    s.loaded = true;
+    s.dirty = false;
+    s.values.clear();
+    s.file = StoreFile();
+    std::ifstream in(s.file, std::ios::binary);
+    if (!in) return; // first run
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    try {
+        const auto json = nlohmann::json::parse(ss.str());
+        for (const auto& [key, entry] : json.at("values").items()) {
+            const std::string type = entry.at("type").get<std::string>();
+            if (type == "int") s.values[key] = entry.at("value").get<int>();
+            else if (type == "float") s.values[key] = entry.at("value").get<float>();
+            else if (type == "string") s.values[key] = entry.at("value").get<std::string>();
+            else throw std::runtime_error("unknown value type '" + type + "' for key '" + key + "'");
+        }
+    } catch (const std::exception& e) {
+        // Keep the unreadable file for inspection instead of overwriting it.
+        const auto bad = s.file.string() + ".bad";
+        std::error_code ec;
+        std::filesystem::rename(s.file, bad, ec);
+        Log::Error("The stored preferences could not be read (" + std::string(e.what()) + "); kept as " + bad +
+                   " and starting from defaults.");
+        s.values.clear();
+    }
+}
+
+Store& Loaded() {
+    Store& s = State();
+    if (!s.loaded || s.file != StoreFile()) LoadFrom(s);
+    return s;
+}
+
+void Set(const std::string& key, Value v) {
+    Store& s = Loaded();
+    s.values[key] = std::move(v);
+    s.dirty = true;
+}
+
+} // namespace
+
+int Prefs::GetInt(const std::string& key, int defaultValue) {
+    const auto& values = Loaded().values;
+    const auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    if (const int* v = std::get_if<int>(&it->second)) return *v;
+    return defaultValue;
+}
+
+float Prefs::GetFloat(const std::string& key, float defaultValue) {
+    const auto& values = Loaded().values;
+    const auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    if (const float* v = std::get_if<float>(&it->second)) return *v;
+    return defaultValue;
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) {
+    const auto& values = Loaded().values;
+    const auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    return defaultValue;
+}
+
+void Prefs::SetInt(const std::string& key, int value) { Set(key, value); }
+void Prefs::SetFloat(const std::string& key, float value) { Set(key, value); }
+void Prefs::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+
+bool Prefs::HasKey(const std::string& key) { return Loaded().values.count(key) > 0; }
+
+void Prefs::DeleteKey(const std::string& key) {
+    Store& s = Loaded();
+    if (s.values.erase(key)) s.dirty = true;
+}
+
+void Prefs::DeleteAll() {
+    Store& s = Loaded();
+    s.values.clear();
+    s.dirty = true;
+}
+
+bool Prefs::Save() {
+    Store& s = Loaded();
+    if (!s.dirty) return true;
+    nlohmann::json values = nlohmann::json::object();
+    for (const auto& [key, v] : s.values) {
+        if (const int* i = std::get_if<int>(&v)) values[key] = {{"type", "int"}, {"value", *i}};
+        else if (const float* f = std::get_if<float>(&v))
+            values[key] = {{"type", "float"}, {"value", std::isfinite(*f) ? *f : 0.0f}};
+        else values[key] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
+    }
+    const nlohmann::json doc = {{"version", 1}, {"values", values}};
+    std::string error;
+    // Replace invalid UTF-8 instead of throwing: a key typed by a player
+    // must not make the whole store unsaveable.
+    const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!AtomicFile::Write(s.file, text, error)) {
+        Log::Error("The preferences could not be saved: " + error);
+        return false;
+    }
+    s.dirty = false;
+    return true;
+}
+
+void Prefs::Reload() { State().loaded = false; }
+
+} // namespace Engine
