@@ -20,7 +20,11 @@ Behaviour::~Behaviour() {
     if (_registered && Runtime::HasCurrent()) Runtime::Current().Unregister(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return _enabled && gameObject().activeInHierarchy() && !IsDestroyPending(); }
+bool Behaviour::isActiveAndEnabled() const {
+    // A behaviour or object marked for destruction gets no further calls in
+    // the frame it was destroyed.
+    return _enabled && gameObject().activeInHierarchy() && !IsDestroyPending() && !gameObject().IsDestroyPending();
+}
 
 void Behaviour::SetEnabled(bool value) {
     if (_enabled == value) return;

@@ -45,8 +45,10 @@ void Load(Settings& s) {
     }
     try {
         const auto json = nlohmann::json::parse(in);
-        for (const auto& t : json.value("tags", nlohmann::json::array())) s.tags.push_back(t.get<std::string>());
-        for (const auto& [key, value] : json.value("layers", nlohmann::json::object()).items()) {
+        const auto tags = json.value("tags", nlohmann::json::array());
+        for (const auto& t : tags) s.tags.push_back(t.get<std::string>());
+        const auto layers = json.value("layers", nlohmann::json::object());
+        for (const auto& [key, value] : layers.items()) {
             const int index = std::stoi(key);
             if (index < 0 || index > 31) {
                 Log::Error(path.string() + ": layer index " + key + " is outside 0..31");

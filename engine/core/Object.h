@@ -44,7 +44,7 @@ public:
     // of the current frame, or after `delay` seconds of game time.
     static void Destroy(Object* object, float delay = 0.0f);
     // Game objects and components marked for destruction still exist until
-    // the end of the frame.
+    // the end of the frame, but get no further frame calls.
     bool IsDestroyPending() const { return _destroyPending; }
 
     const std::shared_ptr<ObjectLife>& Life() const { return _life; }

@@ -159,6 +159,16 @@ void Runtime::QueueDestroy(Object& object, float delay) {
     }
     if (object._destroyPending) return;
     object._destroyPending = true;
+    if (auto* g = dynamic_cast<GameObject*>(&object)) {
+        // The whole tree is going: none of it gets further frame calls.
+        std::vector<Transform*> stack(g->transform().children().begin(), g->transform().children().end());
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            t->gameObject()._destroyPending = true;
+            stack.insert(stack.end(), t->children().begin(), t->children().end());
+        }
+    }
     _destroyQueue.emplace_back(&object);
 }
 

@@ -40,8 +40,10 @@ Resources::LoadResult LoadMaterial(const std::filesystem::path& file, const std:
     auto m = std::make_shared<Material>(j.value("shader", std::string("Sprites/Default")));
     m->SetName(file.filename().string().substr(0, file.filename().string().find('.')));
     try {
-        for (const auto& [k, v] : j.value("floats", nlohmann::json::object()).items()) m->SetFloat(k, v.get<float>());
-        for (const auto& [k, v] : j.value("colors", nlohmann::json::object()).items()) {
+        const auto floats = j.value("floats", nlohmann::json::object());
+        for (const auto& [k, v] : floats.items()) m->SetFloat(k, v.get<float>());
+        const auto colors = j.value("colors", nlohmann::json::object());
+        for (const auto& [k, v] : colors.items()) {
             const auto a = v.get<std::vector<float>>();
             if (a.size() < 3 || a.size() > 4) return {nullptr, "colour '" + k + "' needs 3 or 4 numbers"};
             m->SetColor(k, Color(a[0], a[1], a[2], a.size() == 4 ? a[3] : 1.0f));

@@ -251,7 +251,6 @@ private:
         const std::size_t at = _pos;
         std::uint32_t length = 0;
         for (int i = 0;; ++i) {
-            if (i == 5) FailAt(at, "a text length runs on too long");
             const std::uint8_t part = Byte();
             if (i == 4 && part > 0x07) FailAt(at, "a text length does not fit 31 bits");
             length |= static_cast<std::uint32_t>(part & 0x7F) << (7 * i);

@@ -250,6 +250,16 @@ TEST_F(SaveFolder, FailedSaveKeepsTheOldFile) {
         }
         EXPECT_TRUE(std::filesystem::is_directory(_folder / c.Blocker / "inside"));
     }
+
+    SCOPED_TRACE("contents the format cannot hold");
+    std::filesystem::remove_all(_folder);
+    std::filesystem::create_directories(_folder);
+    WriteInPlace("progress.ank", old);
+    Engine::Log::Capture capture;
+    EXPECT_FALSE(GameSaveFile::Save("progress.ank", GameSaveArray({EnumArray{"", {1}}})));
+    EXPECT_TRUE(capture.Contains(Engine::LogLevel::Error, "type name"));
+    EXPECT_EQ(ReadBytes("progress.ank"), old);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"progress.ank"});
 }
 
 // --- Reading --------------------------------------------------------------
