@@ -1,49 +1,33 @@
-// The `korvane` command: the game and its tools.
-#include <cstdio>
+// The `korvane` command: the game and its tools. Sub-commands live in their
+// own files in app/ and register themselves (app/Command.h).
 #include <iostream>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
-#include "engine/core/Log.h"
+#include "app/Command.h"
 #include "engine/platform/Paths.h"
-#include "engine/serialize/Validator.h"
-
-namespace {
-
-int Validate(const std::string& dir) {
-    // Problems are the output; the loaders' own warnings would repeat them.
-    Engine::Log::SetConsoleEnabled(false);
-    const auto report = Engine::Validator::Run(dir.empty() ? Engine::Paths::AssetsPath() : std::filesystem::path(dir));
-    for (const auto& p : report.problems) std::cout << p << "\n";
-    std::cout << report.filesChecked << " files checked, " << report.problems.size() << " problem"
-              << (report.problems.size() == 1 ? "" : "s") << "\n";
-    return report.problems.empty() ? 0 : 1;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Korvane: guide the city's traffic safely through its junctions."};
     app.set_version_flag("--version", std::string("korvane ") + KORVANE_VERSION);
-    std::string dataDir;
-    std::string assetsDir;
-    app.add_option("--data-dir", dataDir, "Folder for saves and preferences (default: the user's data folder)");
-    app.add_option("--assets", assetsDir, "Assets folder to run from (default: the installed assets)");
+    Korvane::App::AppOptions options;
+    app.add_option("--data-dir", options.dataDir, "Folder for saves and preferences (default: the user's data folder)");
+    app.add_option("--assets", options.assetsDir, "Assets folder to run from (default: the installed assets)");
     app.require_subcommand(0, 1);
+    // Global folders take effect before any sub-command runs.
+    app.parse_complete_callback([&options] {
+        if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
+        if (!options.assetsDir.empty()) Engine::Paths::SetAssetsPath(options.assetsDir);
+    });
+    for (const auto& setup : Korvane::App::Commands()) setup(app, options);
 
-    std::string validateDir;
-    auto* validate = app.add_subcommand("validate", "Load every scene, prefab and data asset; list problems (exit 1 if any)");
-    validate->add_option("dir", validateDir, "Assets folder to check (default: the game's assets)");
-
-    CLI11_PARSE(app, argc, argv);
-
-    if (!dataDir.empty()) Engine::Paths::SetPersistentDataPath(dataDir);
-    if (!assetsDir.empty()) Engine::Paths::SetAssetsPath(assetsDir);
-
-    if (*validate) return Validate(validateDir);
-
-    // The window comes with the renderer; until then say what there is.
-    std::cout << app.help();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (app.get_subcommands().empty()) {
+        // The window comes with the renderer; until then say what there is.
+        std::cout << app.help();
+    }
     return 0;
 }

@@ -15,12 +15,22 @@ Runtime*& CurrentRuntime() {
     static Runtime* current = nullptr;
     return current;
 }
+std::vector<Runtime::SubsystemFactory>& DefaultSubsystems() {
+    static std::vector<Runtime::SubsystemFactory> factories;
+    return factories;
+}
 } // namespace
+
+bool Runtime::RegisterDefaultSubsystem(SubsystemFactory factory) {
+    DefaultSubsystems().push_back(std::move(factory));
+    return true;
+}
 
 Runtime::Runtime() : _sceneManager(std::make_unique<SceneManagerState>()) {
     _previous = CurrentRuntime();
     CurrentRuntime() = this;
     Time::Reset();
+    for (const auto& factory : DefaultSubsystems()) factory(*this);
     CreateScene("Untitled");
 }
 

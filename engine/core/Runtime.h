@@ -74,6 +74,11 @@ public:
     RoutineScheduler& scheduler() { return _scheduler; }
     SceneManagerState& sceneManager() { return *_sceneManager; }
 
+    // Platform services every new Runtime gets (physics, input, ...): each
+    // registers a factory once, at start-up, with ENGINE_DEFAULT_SUBSYSTEM.
+    using SubsystemFactory = std::function<void(Runtime&)>;
+    static bool RegisterDefaultSubsystem(SubsystemFactory factory);
+
     template <class T>
     T& AddSubsystem(std::unique_ptr<T> subsystem) {
         T& ref = *subsystem;
@@ -142,3 +147,11 @@ private:
 };
 
 } // namespace Engine
+
+#define ENGINE_DEFAULT_SUBSYSTEM(FACTORY)                                                                       \
+    namespace {                                                                                                 \
+    [[maybe_unused]] const bool ENGINE_RUNTIME_CONCAT(_engineSubsystem, __LINE__) =                            \
+        ::Engine::Runtime::RegisterDefaultSubsystem(FACTORY);                                                   \
+    }
+#define ENGINE_RUNTIME_CONCAT_INNER(a, b) a##b
+#define ENGINE_RUNTIME_CONCAT(a, b) ENGINE_RUNTIME_CONCAT_INNER(a, b)

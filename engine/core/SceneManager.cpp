@@ -91,7 +91,9 @@ void SceneManagerState::RequestLoad(int buildIndex) {
                    " couldn't be loaded because it has not been added to the build settings.");
         return;
     }
-    _pending.push_back(Pending{buildIndex, nullptr});
+    Pending p;
+    p.buildIndex = buildIndex;
+    _pending.push_back(std::move(p));
 }
 
 std::shared_ptr<AsyncOperation> SceneManagerState::RequestLoadAsync(int buildIndex) {
@@ -101,7 +103,10 @@ std::shared_ptr<AsyncOperation> SceneManagerState::RequestLoadAsync(int buildInd
                    " couldn't be loaded because it has not been added to the build settings.");
         return nullptr;
     }
-    _pending.push_back(Pending{buildIndex, op});
+    Pending p;
+    p.buildIndex = buildIndex;
+    p.op = op;
+    _pending.push_back(std::move(p));
     return op;
 }
 

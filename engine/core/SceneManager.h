@@ -72,7 +72,7 @@ public:
 
 private:
     struct Pending {
-        int buildIndex;
+        int buildIndex = 0;
         std::shared_ptr<AsyncOperation> op; // null for an immediate load
         int stage = 0;
         std::string text;

@@ -1,0 +1,45 @@
+#pragma once
+// Sub-commands of `korvane` register themselves here, each from its own
+// source file in app/:
+//
+//   KORVANE_COMMAND([](CLI::App& app, const AppOptions& options) {
+//       auto* cmd = app.add_subcommand("progress", "Show the saved progress");
+//       cmd->callback([&options] { ... throw CLI::RuntimeError(code) to exit non-zero ... });
+//   })
+//
+// The global options (data and assets folders) are applied before any
+// sub-command's callback runs.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace Korvane::App {
+
+struct AppOptions {
+    std::string dataDir;
+    std::string assetsDir;
+};
+
+using CommandSetup = std::function<void(CLI::App&, const AppOptions&)>;
+
+inline std::vector<CommandSetup>& Commands() {
+    static std::vector<CommandSetup> commands;
+    return commands;
+}
+
+inline bool AddCommand(CommandSetup setup) {
+    Commands().push_back(std::move(setup));
+    return true;
+}
+
+} // namespace Korvane::App
+
+#define KORVANE_COMMAND_CONCAT_INNER(a, b) a##b
+#define KORVANE_COMMAND_CONCAT(a, b) KORVANE_COMMAND_CONCAT_INNER(a, b)
+#define KORVANE_COMMAND(SETUP)                                                                                  \
+    namespace {                                                                                                 \
+    [[maybe_unused]] const bool KORVANE_COMMAND_CONCAT(_korvaneCommand, __LINE__) = ::Korvane::App::AddCommand(SETUP); \
+    }

@@ -1,0 +1,23 @@
+// korvane validate [DIR]
+#include <iostream>
+
+#include "app/Command.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/serialize/Validator.h"
+
+KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
+    auto* cmd = app.add_subcommand("validate", "Load every scene, prefab and data asset; list problems (exit 1 if any)");
+    auto dir = std::make_shared<std::string>();
+    cmd->add_option("dir", *dir, "Assets folder to check (default: the game's assets)");
+    cmd->callback([dir] {
+        // Problems are the output; the loaders' own warnings would repeat them.
+        Engine::Log::SetConsoleEnabled(false);
+        const auto report =
+            Engine::Validator::Run(dir->empty() ? Engine::Paths::AssetsPath() : std::filesystem::path(*dir));
+        for (const auto& p : report.problems) std::cout << p << "\n";
+        std::cout << report.filesChecked << " files checked, " << report.problems.size() << " problem"
+                  << (report.problems.size() == 1 ? "" : "s") << "\n";
+        if (!report.problems.empty()) throw CLI::RuntimeError(1);
+    });
+})
