@@ -10,6 +10,7 @@
 // The global options (data and assets folders) are applied before any
 // sub-command's callback runs.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ namespace Korvane::App {
 struct AppOptions {
     std::string dataDir;
     std::string assetsDir;
+    // Seeds the run's one random source, so every draw repeats (0: not set).
+    uint64_t seed = 0;
 };
 
 using CommandSetup = std::function<void(CLI::App&, const AppOptions&)>;

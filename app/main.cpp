@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Command.h"
+#include "engine/core/Random.h"
 #include "engine/platform/Paths.h"
 
 int main(int argc, char** argv) {
@@ -12,11 +13,13 @@ int main(int argc, char** argv) {
     Korvane::App::AppOptions options;
     app.add_option("--data-dir", options.dataDir, "Folder for saves and preferences (default: the user's data folder)");
     app.add_option("--assets", options.assetsDir, "Assets folder to run from (default: the installed assets)");
+    app.add_option("--seed", options.seed, "Seed for every random draw of the run (repeatable runs)");
     app.require_subcommand(0, 1);
     // Global folders take effect before any sub-command runs.
     app.parse_complete_callback([&options] {
         if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
         if (!options.assetsDir.empty()) Engine::Paths::SetAssetsPath(options.assetsDir);
+        if (options.seed != 0) Engine::Random::InitState(options.seed);
     });
     for (const auto& setup : Korvane::App::Commands()) setup(app, options);
 
