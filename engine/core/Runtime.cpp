@@ -8,12 +8,19 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Prefs.h"
 
 namespace Engine {
 namespace {
 Runtime*& CurrentRuntime() {
     static Runtime* current = nullptr;
     return current;
+}
+// Every live runtime, oldest first, so that one going away (in any order)
+// hands "current" to a runtime that still exists.
+std::vector<Runtime*>& LiveRuntimes() {
+    static std::vector<Runtime*> live;
+    return live;
 }
 std::vector<Runtime::SubsystemFactory>& DefaultSubsystems() {
     static std::vector<Runtime::SubsystemFactory> factories;
@@ -27,7 +34,7 @@ bool Runtime::RegisterDefaultSubsystem(SubsystemFactory factory) {
 }
 
 Runtime::Runtime() : _sceneManager(std::make_unique<SceneManagerState>()) {
-    _previous = CurrentRuntime();
+    LiveRuntimes().push_back(this);
     CurrentRuntime() = this;
     Time::Reset();
     for (const auto& factory : DefaultSubsystems()) factory(*this);
@@ -43,7 +50,9 @@ Runtime::~Runtime() {
     _scheduler.StopAll();
     _subsystemIndex.clear();
     while (!_subsystems.empty()) _subsystems.pop_back();
-    CurrentRuntime() = _previous;
+    auto& live = LiveRuntimes();
+    std::erase(live, this);
+    CurrentRuntime() = live.empty() ? nullptr : live.back();
 }
 
 Runtime& Runtime::Current() {
@@ -293,6 +302,9 @@ void Runtime::MoveToPersistent(GameObject& root) {
 }
 
 void Runtime::SendApplicationPause(bool paused) {
+    // A phone may kill a backgrounded app without another word: keep the
+    // preferences on disk first.
+    if (paused) Prefs::Save();
     const size_t count = _behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
@@ -304,6 +316,7 @@ void Runtime::SendApplicationPause(bool paused) {
 void Runtime::Quit() {
     if (_quitRequested) return;
     _quitRequested = true;
+    Prefs::Save();
     const size_t count = _behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];

@@ -143,7 +143,6 @@ private:
     double _fixedAccumulator = 0.0;
     int _activationSuspended = 0;
     bool _quitRequested = false;
-    Runtime* _previous = nullptr;
 };
 
 } // namespace Engine

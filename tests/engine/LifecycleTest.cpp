@@ -254,3 +254,14 @@ TEST_F(LifecycleTest, MissingReferenceThrowsInsteadOfCrashing) {
     rt.Step(0.016f);
     EXPECT_THROW((void)ref->name(), MissingReferenceException);
 }
+
+TEST(RuntimeTest, DestroyingWorldsOutOfOrderLeavesALiveOneCurrent) {
+    auto a = std::make_unique<Runtime>();
+    auto b = std::make_unique<Runtime>();
+    EXPECT_EQ(&Runtime::Current(), b.get());
+    a.reset();
+    ASSERT_TRUE(Runtime::HasCurrent());
+    EXPECT_EQ(&Runtime::Current(), b.get());
+    b.reset();
+    EXPECT_FALSE(Runtime::HasCurrent());
+}
