@@ -114,7 +114,9 @@ std::vector<std::string> Resources::List(std::type_index type, std::string_view 
             break;
         }
     }
+    // "car.sprite.json" beside "car.svg" is one resource, not two.
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

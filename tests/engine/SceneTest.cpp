@@ -286,3 +286,11 @@ TEST_F(SceneFixture, InstantiatePrefabAndDataAssets) {
     EXPECT_FALSE(Resources::Load<Probes::Settings>("../engine/data/Settings")) << "no escaping the assets folder";
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Resource not found: 'data/Nope'"));
 }
+
+TEST_F(SceneFixture, LoadAllListsEachResourceOnce) {
+    // Two files of one name (a picture and its description) are one resource.
+    const auto texts = Resources::LoadAll<TextAsset>("data/texts");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text, "bye\n");
+    EXPECT_EQ(texts[1]->text, "hello\n") << "the first extension in the loader's order wins";
+}
