@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -99,6 +100,13 @@ Validator::Report Validator::Run(const std::filesystem::path& assetsDir) {
                     if (p.rfind(full, 0) == 0) p = rel + p.substr(full.size());
                     report.problems.push_back(p);
                 }
+            } else if (EndsWith(name, ".controller.json")) {
+                ++report.filesChecked;
+                nlohmann::json json;
+                if (!ParseFile(file, rel, json, report.problems)) continue;
+                std::vector<std::string> problems;
+                AnimatorController::Parse(json, rel, problems);
+                report.problems.insert(report.problems.end(), problems.begin(), problems.end());
             } else if (rel == "scenes/build.json") {
                 ++report.filesChecked;
                 nlohmann::json json;
