@@ -258,11 +258,13 @@ void SceneBuilder::LoadComponent(Component& c, const Json& fields, SerializeCont
     Json copy = fields;
     Reflector r(Reflector::Mode::Load, copy, ctx, where);
     c.Reflect(r);
-    r.CheckUnknown({"type", "enabled"});
-    if (const auto it = fields.find("enabled"); it != fields.end()) {
-        auto* b = dynamic_cast<Behaviour*>(&c);
+    // Behaviours share one on/off switch handled here; other components that
+    // can be switched off (renderers, colliders) declare "enabled" themselves.
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (b) r.CheckUnknown({"type", "enabled"});
+    else r.CheckUnknown({"type"});
+    if (const auto it = fields.find("enabled"); b && it != fields.end()) {
         if (!it->is_boolean()) ctx.Report(where + ": 'enabled' must be true or false");
-        else if (!b) ctx.Report(where + ": 'enabled' applies to behaviours only");
         else b->SetEnabled(it->get<bool>());
     }
 }
