@@ -2,6 +2,7 @@
 // own files in app/ and register themselves (app/Command.h).
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/Command.h"
 #include "engine/core/Random.h"
@@ -25,12 +26,14 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+        if (app.get_subcommands().empty()) {
+            // No sub-command: play. CLI11 takes its argument list last first.
+            std::vector<std::string> args{"play"};
+            for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);
+            app.parse(args);
+        }
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
-    }
-    if (app.get_subcommands().empty()) {
-        // The window comes with the renderer; until then say what there is.
-        std::cout << app.help();
     }
     return 0;
 }

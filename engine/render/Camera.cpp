@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/serialize/Reflector.h"
@@ -7,27 +9,63 @@
 namespace Engine {
 
 void Screen::SetSize(int width, int height) {
-    if (width > 0) _width = width;
-    if (height > 0) _height = height;
+    const int w = width > 0 ? width : _width;
+    const int h = height > 0 ? height : _height;
+    if (w == _width && h == _height) return;
+    _width = w;
+    _height = h;
+    resized().Invoke(w, h);
+}
+
+Event<int, int>& Screen::resized() {
+    static Event<int, int> event;
+    return event;
+}
+
+Vector3 Camera::ScreenToViewportPoint(const Vector3& screen) {
+    return {screen.x / static_cast<float>(Screen::width()), screen.y / static_cast<float>(Screen::height()), screen.z};
+}
+
+Vector3 Camera::ViewportToScreenPoint(const Vector3& viewport) {
+    return {viewport.x * static_cast<float>(Screen::width()), viewport.y * static_cast<float>(Screen::height()), viewport.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
+    const float halfH = orthographicSize;
+    const float halfW = orthographicSize * aspect();
+    const Vector2 local{(viewport.x * 2.0f - 1.0f) * halfW, (viewport.y * 2.0f - 1.0f) * halfH};
+    const Vector2 turned = Rotate(local, transform().rotationZ());
+    const Vector3 eye = transform().position();
+    return {eye.x + turned.x, eye.y + turned.y, eye.z + viewport.z};
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+    const Vector3 eye = transform().position();
+    const Vector2 local = Rotate(Vector2{world.x - eye.x, world.y - eye.y}, -transform().rotationZ());
+    const float halfH = orthographicSize;
+    const float halfW = orthographicSize * aspect();
+    return {(local.x / halfW + 1.0f) * 0.5f, (local.y / halfH + 1.0f) * 0.5f, world.z - eye.z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
-    const float h = static_cast<float>(Screen::height());
-    const float w = static_cast<float>(Screen::width());
-    const float halfH = orthographicSize;
-    const float halfW = orthographicSize * aspect();
-    const Vector2 local{(screen.x / w * 2.0f - 1.0f) * halfW, (screen.y / h * 2.0f - 1.0f) * halfH};
-    const Vector3 world = transform().TransformPoint({local.x / transform().lossyScale().x,
-                                                      local.y / transform().lossyScale().y, 0.0f});
-    return {world.x, world.y, transform().position().z + screen.z};
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
-    const Vector3 local = transform().InverseTransformPoint(world) * transform().lossyScale();
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
+
+glm::mat4 Camera::worldToCameraMatrix() const {
+    const Vector3 eye = transform().position();
+    glm::mat4 m = glm::rotate(glm::mat4(1.0f), -transform().rotationZ() * Mathf::Deg2Rad, glm::vec3(0, 0, 1));
+    return glm::translate(m, -eye);
+}
+
+glm::mat4 Camera::projectionMatrix() const {
     const float halfH = orthographicSize;
     const float halfW = orthographicSize * aspect();
-    return {(local.x / halfW + 1.0f) * 0.5f * static_cast<float>(Screen::width()),
-            (local.y / halfH + 1.0f) * 0.5f * static_cast<float>(Screen::height()), world.z - transform().position().z};
+    // Depth plays no part in a 2D frame; the whole z range is kept.
+    return glm::ortho(-halfW, halfW, -halfH, halfH, -1.0e6f, 1.0e6f);
 }
 
 Camera* Camera::main() {

@@ -22,12 +22,28 @@ std::shared_ptr<Material> Material::Clone() const {
     auto copy = std::make_shared<Material>(_shader);
     copy->_floats = _floats;
     copy->_colors = _colors;
+    copy->_mainTexture = _mainTexture;
     copy->SetName(name() + " (Instance)");
     return copy;
 }
 
+bool Material::SameDrawState(const Material& other) const {
+    if (this == &other) return true;
+    if (_shader != other._shader || _mainTexture != other._mainTexture || _floats != other._floats) return false;
+    auto a = _colors.begin(), b = other._colors.begin();
+    while (true) {
+        while (a != _colors.end() && a->first == "_Color") ++a;
+        while (b != other._colors.end() && b->first == "_Color") ++b;
+        if (a == _colors.end() || b == other._colors.end()) return a == _colors.end() && b == other._colors.end();
+        if (a->first != b->first || a->second != b->second) return false;
+        ++a;
+        ++b;
+    }
+}
+
 namespace {
-// "*.mat.json": { "shader": "Sprites/Inverted", "floats": {"_Inverted": 0}, "colors": {"_Color": [1,1,1,1]} }
+// "*.mat.json": { "shader": "Sprites/Default", "floats": {"_Inverted": 0}, "colors": {"_Color": [1,1,1,1]},
+//                 "texture": "sprites/effects/shadow.png" }
 Resources::LoadResult LoadMaterial(const std::filesystem::path& file, const std::string&) {
     std::ifstream in(file);
     if (!in) return {nullptr, "cannot read the file"};
@@ -47,6 +63,11 @@ Resources::LoadResult LoadMaterial(const std::filesystem::path& file, const std:
             const auto a = v.get<std::vector<float>>();
             if (a.size() < 3 || a.size() > 4) return {nullptr, "colour '" + k + "' needs 3 or 4 numbers"};
             m->SetColor(k, Color(a[0], a[1], a[2], a.size() == 4 ? a[3] : 1.0f));
+        }
+        if (j.contains("texture") && !j["texture"].is_null()) {
+            const auto tex = j["texture"].get<std::string>();
+            if (!Resources::Exists<Texture>(tex)) return {nullptr, "texture '" + tex + "' not found"};
+            m->SetMainTexture(Resources::Load<Texture>(tex));
         }
     } catch (const std::exception& e) {
         return {nullptr, std::string("bad property: ") + e.what()};

@@ -6,7 +6,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/ImageLoader.h"
+#include "engine/render/Texture.h"
 #include "engine/serialize/Reflector.h"
+
+ENGINE_ENUM_NAMES(Engine::SpriteRenderer::DrawMode, {"Simple", Engine::SpriteRenderer::DrawMode::Simple},
+                  {"Sliced", Engine::SpriteRenderer::DrawMode::Sliced}, {"Tiled", Engine::SpriteRenderer::DrawMode::Tiled})
 
 namespace Engine {
 
@@ -43,37 +49,80 @@ void SpriteRenderer::Reflect(Reflector& r) {
     r.Field("color", color);
     r.Field("flipX", flipX);
     r.Field("flipY", flipY);
+    r.Field("drawMode", drawMode);
+    r.Field("size", size);
 }
 
 namespace {
-// "*.sprite.json": { "texture": "sprites/car.png", "size": [w, h], "pixelsPerUnit": 100, "pivot": [0.5, 0.5] }
-// or a bare picture file, whose size the renderer reads when it loads it.
-Resources::LoadResult LoadSprite(const std::filesystem::path& file, const std::string& resourcePath) {
+
+std::vector<float> Numbers(const nlohmann::json& j, const char* field, size_t count) {
+    const auto v = j.at(field).get<std::vector<float>>();
+    if (v.size() != count)
+        throw std::runtime_error(std::string("'") + field + "' needs " + std::to_string(count) + " numbers");
+    return v;
+}
+
+// The file's path under the assets folder, as sprites and the texture cache
+// name pictures.
+std::string AssetRelative(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto rel = std::filesystem::relative(file, Paths::AssetsPath(), ec);
+    return ec || rel.empty() ? file.generic_string() : rel.generic_string();
+}
+
+Resources::LoadResult LoadSprite(const std::filesystem::path& file, const std::string&) {
     auto sprite = std::make_shared<Sprite>();
     sprite->SetName(file.filename().string().substr(0, file.filename().string().find('.')));
     const std::string name = file.filename().string();
+    std::string error;
     if (name.size() > 12 && name.compare(name.size() - 12, 12, ".sprite.json") == 0) {
         std::ifstream in(file);
+        if (!in) return {nullptr, "cannot read the file"};
         try {
             const auto j = nlohmann::json::parse(in);
+            if (!j.is_object()) return {nullptr, "expected a JSON object"};
             sprite->texturePath = j.at("texture").get<std::string>();
-            if (j.contains("size")) {
-                const auto s = j["size"].get<std::vector<float>>();
-                if (s.size() == 2) sprite->pixelSize = {s[0], s[1]};
+            if (!Resources::Exists<Texture>(sprite->texturePath))
+                return {nullptr, "texture '" + sprite->texturePath + "' not found"};
+            if (j.contains("pixelsPerUnit")) {
+                sprite->pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+                if (!(sprite->pixelsPerUnit > 0.0f)) return {nullptr, "'pixelsPerUnit' must be above 0"};
             }
-            sprite->pixelsPerUnit = j.value("pixelsPerUnit", 100.0f);
             if (j.contains("pivot")) {
-                const auto p = j["pivot"].get<std::vector<float>>();
-                if (p.size() == 2) sprite->pivot = {p[0], p[1]};
+                const auto p = Numbers(j, "pivot", 2);
+                sprite->pivot = {p[0], p[1]};
+            }
+            if (j.contains("rect")) {
+                const auto r = Numbers(j, "rect", 4);
+                if (r[2] <= 0 || r[3] <= 0) return {nullptr, "'rect' needs a width and height above 0"};
+                sprite->rect = {r[0], r[1], r[2], r[3]};
+            }
+            if (j.contains("border")) {
+                const auto b = Numbers(j, "border", 4);
+                sprite->border = {b[0], b[1], b[2], b[3]};
+            }
+            if (j.contains("size")) {
+                const auto s = Numbers(j, "size", 2);
+                sprite->pixelSize = {s[0], s[1]};
+            } else if (sprite->hasRect()) {
+                sprite->pixelSize = {sprite->rect.z, sprite->rect.w};
+            } else if (const auto size = ImageLoader::ReadSize(Paths::AssetsPath() / sprite->texturePath, error)) {
+                sprite->pixelSize = *size;
+            } else {
+                return {nullptr, "texture '" + sprite->texturePath + "': " + error};
             }
         } catch (const std::exception& e) {
             return {nullptr, e.what()};
         }
         return {sprite, ""};
     }
-    sprite->texturePath = resourcePath + file.extension().string();
+    sprite->texturePath = AssetRelative(file);
+    // A picture that cannot be read still gives a sprite: it draws as the
+    // placeholder, and the renderer names the file when it first tries.
+    if (const auto size = ImageLoader::ReadSize(file, error)) sprite->pixelSize = *size;
     return {sprite, ""};
 }
+
 } // namespace
 
 ENGINE_REGISTER_ASSET(Sprite, (std::vector<std::string>{".sprite.json", ".png", ".svg"}), LoadSprite)

@@ -39,10 +39,16 @@ protected:
 
 class SpriteRenderer : public Renderer {
 public:
+    // Simple draws the sprite at its own size; Sliced stretches its middle
+    // and keeps its border to fill `size`; Tiled repeats it across `size`.
+    enum class DrawMode { Simple, Sliced, Tiled };
+
     AssetRef<Sprite> sprite;
     Color color = Colors::White;
     bool flipX = false;
     bool flipY = false;
+    DrawMode drawMode = DrawMode::Simple;
+    Vector2 size{1, 1}; // world units, for Sliced and Tiled
 
     void Reflect(Reflector& r) override;
 };

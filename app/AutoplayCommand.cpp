@@ -1,0 +1,76 @@
+// korvane autoplay --level N [--chaos] [--seed S] [--policy smart|idle|random]
+//                  [--record FILE]: plays a level headless with the bot and
+// prints the result as one JSON line.
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Command.h"
+#include "game/bot/AutoplaySession.h"
+#include "game/bot/BotPolicy.h"
+#include "game/bot/ScratchDataFolder.h"
+
+namespace {
+
+using Korvane::Bot::AutoplayResult;
+using Korvane::Bot::AutoplaySession;
+
+struct AutoplayArgs {
+    int level = 1;
+    bool chaos = false;
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    std::string policy = "smart";
+    std::string record;
+    double timeLimit = 1800.0;
+};
+
+void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
+    AutoplaySession::Options o;
+    o.Level = a.level;
+    o.Chaos = a.chaos;
+    // The run's own seed, else the global one, else 1: a run is always seeded.
+    o.Seed = a.seedGiven ? a.seed : (app.seed != 0 ? app.seed : 1);
+    o.Policy = *Korvane::Bot::ParsePolicy(a.policy);
+    o.TimeLimitSeconds = a.timeLimit;
+
+    // A bot's run must neither depend on nor change a player's saves; an
+    // explicit --data-dir is used as given.
+    std::optional<Korvane::Bot::ScratchDataFolder> scratch;
+    if (app.dataDir.empty()) scratch.emplace();
+
+    AutoplaySession session(o);
+    const AutoplayResult result = session.Run();
+    if (result.Status == AutoplayResult::NotRun) {
+        std::cerr << "korvane autoplay: " << session.Error() << "\n";
+        throw CLI::RuntimeError(2);
+    }
+    if (!a.record.empty()) {
+        std::string error;
+        if (!session.Recording().Save(a.record, error)) {
+            std::cerr << "korvane autoplay: the recording could not be written: " << error << "\n";
+            throw CLI::RuntimeError(2);
+        }
+    }
+    std::cout << result.ToJsonLine() << std::endl;
+}
+
+} // namespace
+
+KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
+    auto a = std::make_shared<AutoplayArgs>();
+    auto* cmd = app.add_subcommand("autoplay", "Play a level headless with a bot and print the result as JSON");
+    cmd->add_option("--level", a->level, "Level to play (0 is the tutorial)")->capture_default_str()->check(CLI::NonNegativeNumber);
+    cmd->add_flag("--chaos", a->chaos, "Play the level's Rush Hour variant");
+    cmd->add_option("--seed", a->seed, "Seed of the run's random draws (default: the global --seed, else 1)")
+        ->each([a](const std::string&) { a->seedGiven = true; });
+    cmd->add_option("--policy", a->policy, "How the bot plays")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"smart", "idle", "random"}));
+    cmd->add_option("--record", a->record, "Write the run's taps to this file, for korvane replay");
+    cmd->add_option("--time-limit", a->timeLimit, "Give up a level that has not ended after this many game seconds")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    cmd->callback([a, &options] { Autoplay(*a, options); });
+})

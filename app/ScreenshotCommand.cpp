@@ -1,0 +1,190 @@
+// korvane screenshot (--scene NAME | --level N) --at SECONDS --out FILE.png:
+// runs the game's frame loop for that long without a display and writes the
+// last frame.
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include "app/Command.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/LaunchTarget.h"
+#include "engine/render/PngFile.h"
+#include "engine/render/Window.h"
+#include "game/saved_data/GameSettings.h"
+#include "text/DarkModeManager.h"
+
+#if __has_include("game/GoalScreen.h")
+#include "game/GoalScreen.h"
+#define KORVANE_SHOT_HAS_GOAL_SCREEN 1
+#endif
+#if __has_include("text/LocalizationManager.h")
+#include "text/LocalizationManager.h"
+#define KORVANE_SHOT_HAS_LOCALIZATION 1
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShotOptions {
+    std::string scene;
+    int level = 0;
+    bool levelGiven = false;
+    double at = 0.0;
+    std::string out;
+    std::string size = "540x960";
+    bool dark = false;
+    bool colorblind = false;
+    std::string lang;
+    bool noStart = false;
+};
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kLongestRun = 3600.0;
+
+[[noreturn]] void Fail(const std::string& message, int code = 2) {
+    std::cerr << "korvane screenshot: " << message << "\n";
+    throw CLI::RuntimeError(code);
+}
+
+// The player's saves and preferences are never touched: the run uses a
+// scratch data folder (a copy of --data-dir when one was given, so its
+// progress and stamina count) that goes away afterwards.
+class ScratchData {
+public:
+    explicit ScratchData(bool copyGiven) : _previous(Engine::Paths::PersistentDataPath()) {
+        _dir = fs::temp_directory_path() / ("korvane-screenshot-" + std::to_string(::getpid()));
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+        fs::create_directories(_dir, ec);
+        if (copyGiven && fs::is_directory(_previous, ec))
+            fs::copy(_previous, _dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        Engine::Paths::SetPersistentDataPath(_dir);
+        Engine::Prefs::Reload();
+        Korvane::SavedData::GameSettings::Unload();
+    }
+    ~ScratchData() {
+        Engine::Paths::SetPersistentDataPath(_previous);
+        Engine::Prefs::Reload();
+        Korvane::SavedData::GameSettings::Unload();
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+
+private:
+    fs::path _previous;
+    fs::path _dir;
+};
+
+void StartLikeGoalPage() {
+#ifdef KORVANE_SHOT_HAS_GOAL_SCREEN
+    for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+        if (auto* goal = g->GetComponent<Korvane::GoalScreen>(); goal && g->activeInHierarchy()) {
+            Engine::Runtime::Guard("StartGame", *goal, [goal] { goal->StartGame(); });
+            return;
+        }
+#endif
+}
+
+void ApplyLanguage(const std::string& code) {
+    if (code.empty()) return;
+#ifdef KORVANE_SHOT_HAS_LOCALIZATION
+    // The first lookup loads the languages (and starts the run in Chinese,
+    // as every run does); then the language is picked as the options page
+    // picks it.
+    Korvane::LocalizationManager::GetMessage("PLAY");
+    bool known = false;
+    for (const auto& l : Korvane::LocalizationManager::validLanguages) known = known || l == code;
+    if (!known) Fail("unknown language '" + code + "'");
+    Korvane::LocalizationManager::userLanguage = code;
+#endif
+    Engine::Prefs::SetString("Language", code);
+}
+
+void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
+    int width = 540, height = 960;
+    std::string error;
+    if (!Engine::LaunchTarget::ParseSize(o.size, width, height, error)) Fail(error);
+    if (!std::isfinite(o.at) || o.at < 0.0 || o.at > kLongestRun)
+        Fail("--at must be between 0 and " + std::to_string(static_cast<int>(kLongestRun)) + " seconds");
+    if (o.out.empty()) Fail("--out needs a file name");
+
+    // A real GL context without a display: SDL's offscreen driver (EGL).
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    Engine::Window::Options wo;
+    wo.width = width;
+    wo.height = height;
+    wo.visible = false;
+    wo.resizable = false;
+    wo.vsync = false;
+    auto window = Engine::Window::Create(wo, error);
+    if (!window) Fail("no GL context: " + error);
+    // The picture is exactly the size asked for, whatever the display.
+    Engine::Screen::SetSize(width, height);
+
+    ScratchData data(!app.dataDir.empty());
+    Engine::Prefs::SetInt("DarkMode", o.dark ? 1 : 0);
+    Korvane::SavedData::GameSettings::SetColorBlindMode(o.colorblind);
+
+    Engine::Runtime rt;
+    auto& renderer = rt.AddSubsystem(std::make_unique<Engine::GLRenderer>(window.get()));
+    renderer.SetEnabled(false);
+    ApplyLanguage(o.lang);
+
+    const auto index = o.levelGiven ? Engine::LaunchTarget::ForLevel(o.level, error) : Engine::LaunchTarget::ForScene(o.scene, error);
+    if (!index) Fail(error);
+    Engine::SceneManager::LoadScene(*index);
+    rt.Step(kFrame);
+    if (Engine::SceneManager::GetActiveScene().buildIndex() != *index) Fail("the scene could not be loaded (see the log)");
+
+    // The theme is on the shared materials before anything starts, as the
+    // level manager sets it when it wakes; game code may still change it.
+    for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+        for (auto* dark : g->GetComponents<Korvane::DarkModeManager>()) dark->SetDarkMode(o.dark, true);
+
+    const auto frames = static_cast<long>(std::max(1.0, std::ceil(o.at / kFrame - 1e-6)));
+    for (long f = 1; f <= frames; ++f) {
+        if (f == frames) renderer.SetEnabled(true);
+        rt.Step(kFrame);
+        if (f == 1 && o.levelGiven && !o.noStart) StartLikeGoalPage();
+    }
+
+    const Engine::PixelImage frame = renderer.ReadFrame();
+    if (!Engine::PngFile::Write(o.out, frame, error)) Fail("cannot write '" + o.out + "': " + error);
+    const auto& stats = renderer.stats();
+    std::cout << "wrote " << o.out << " (" << frame.width() << "x" << frame.height() << ", "
+              << stats.items << " sprites and meshes in " << stats.drawCalls << " draw calls)\n";
+}
+
+} // namespace
+
+KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& appOptions) {
+    auto o = std::make_shared<ShotOptions>();
+    auto* cmd = app.add_subcommand("screenshot", "Run a scene or level for a while without a display and save the frame as PNG");
+    auto* scene = cmd->add_option("--scene", o->scene, "A scene of the build list by name, or a scene file");
+    auto* level = cmd->add_option("--level", o->level, "A level (0 is the tutorial), started as its goal page would");
+    scene->excludes(level);
+    cmd->add_option("--at", o->at, "Seconds to run before the picture is taken")->required();
+    cmd->add_option("--out", o->out, "PNG file to write")->required();
+    cmd->add_option("--size", o->size, "Picture size WIDTHxHEIGHT")->capture_default_str();
+    cmd->add_flag("--dark", o->dark, "Dark theme");
+    cmd->add_flag("--colorblind", o->colorblind, "Colour-blind traffic lights");
+    cmd->add_option("--lang", o->lang, "Interface language code (en, de, ar, ...)");
+    cmd->add_flag("--no-start", o->noStart, "Leave a level on its goal page");
+    cmd->callback([o, scene, level, &appOptions] {
+        o->levelGiven = level->count() > 0;
+        if (!o->levelGiven && scene->count() == 0) Fail("name a --scene or a --level");
+        Shoot(*o, appOptions);
+    });
+})

@@ -1,0 +1,31 @@
+#pragma once
+// Shows what the animators' states say: once a frame, after every Update
+// and LateUpdate and before drawing, each running animator's current state
+// (blended with the state it is fading into) writes its tracks to the
+// objects below it: sprite frames and tints of sprite renderers (or of
+// interface images), local scale, position and rotation, and whether an
+// object is active.
+//
+// It is part of every world, headless ones too, so a test or the bot sees
+// the same objects switched on and off as a player would. A disabled
+// animator, or one on an inactive object, writes nothing.
+
+#include "engine/core/Runtime.h"
+
+namespace Engine {
+
+class Animator;
+class GameObject;
+
+class AnimationPlayback : public Subsystem {
+public:
+    void Render() override;
+
+    // Writes one animator's tracks now.
+    static void Apply(Animator& animator);
+
+private:
+    static void Visit(GameObject& object);
+};
+
+} // namespace Engine

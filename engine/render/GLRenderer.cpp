@@ -1,0 +1,358 @@
+#include "engine/render/GLRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/ShaderSource.h"
+#include "engine/render/Window.h"
+
+namespace Engine {
+namespace {
+
+// Used when the assets' own sprite shader is missing or does not compile,
+// so a broken shader file never leaves the screen empty.
+const char* kFallbackShader = R"(
+#ifdef VERTEX
+layout(location = 0) in vec2 a_Position;
+layout(location = 1) in vec2 a_TexCoord;
+layout(location = 2) in vec4 a_Color;
+uniform mat4 _ViewProj;
+out vec2 v_TexCoord;
+out vec4 v_Color;
+void main() {
+    v_TexCoord = a_TexCoord;
+    v_Color = a_Color;
+    gl_Position = _ViewProj * vec4(a_Position, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 v_TexCoord;
+in vec4 v_Color;
+uniform sampler2D _MainTex;
+uniform float _Inverted;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(_MainTex, v_TexCoord) * vec4(v_Color.rgb * v_Color.a, v_Color.a);
+    c.rgb = mix(c.rgb, vec3(c.a) - c.rgb, clamp(_Inverted, 0.0, 1.0));
+    fragColor = c;
+}
+#endif
+)";
+
+constexpr int kMaxBlurRadius = 32;
+
+void SetTextureParameters() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void Upload(const PixelImage& image) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+}
+
+void FindCameras(GameObject& object, Camera*& best) {
+    if (!object.activeInHierarchy()) return;
+    if (auto* c = object.GetComponent<Camera>(); c && c->enabled() && (!best || c->depth < best->depth)) best = c;
+    for (Transform* child : object.transform().children()) FindCameras(child->gameObject(), best);
+}
+
+} // namespace
+
+GLRenderer::GLRenderer(Window* window, bool gles) : _window(window), _gles(window ? window->gles() : gles) {
+    glGenVertexArrays(1, &_vao);
+    glGenVertexArrays(1, &_emptyVao);
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ibo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RenderVertex), reinterpret_cast<void*>(offsetof(RenderVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(RenderVertex), reinterpret_cast<void*>(offsetof(RenderVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RenderVertex), reinterpret_cast<void*>(offsetof(RenderVertex, r)));
+    glBindVertexArray(0);
+
+    ShaderSource fallback;
+    fallback.name = "Sprites/Default (built in)";
+    fallback.body = kFallbackShader;
+    std::string error;
+    auto program = ShaderProgram::Build(fallback, _gles, error);
+    if (!program) Log::Error("The built-in sprite shader does not compile: " + error);
+    _default = program.get();
+    if (program) _programs.push_back(std::move(program));
+}
+
+GLRenderer::~GLRenderer() {
+    if (_window) _window->MakeCurrent();
+    // Without a current context there is nothing left to free (the window
+    // went first and took its GL objects along).
+    if (!SDL_GL_GetCurrentContext()) return;
+    for (const auto& p : _pages)
+        if (p.id) glDeleteTextures(1, &p.id);
+    for (const auto& [key, d] : _dynamic)
+        if (d.id) glDeleteTextures(1, &d.id);
+    glDeleteBuffers(1, &_vbo);
+    glDeleteBuffers(1, &_ibo);
+    glDeleteVertexArrays(1, &_vao);
+    glDeleteVertexArrays(1, &_emptyVao);
+}
+
+Camera* GLRenderer::FindCamera() {
+    if (Camera* main = Camera::main()) return main;
+    Camera* best = nullptr;
+    if (Runtime::HasCurrent())
+        for (Scene* scene : Runtime::Current().loadedScenes())
+            for (GameObject* root : scene->GetRootGameObjects()) FindCameras(*root, best);
+    return best;
+}
+
+ShaderProgram& GLRenderer::ProgramFor(const std::string& shader) {
+    if (const auto it = _byName.find(shader); it != _byName.end()) return it->second ? *it->second : *_default;
+    ShaderProgram* found = nullptr;
+    if (const auto source = ShaderSource::Find(shader)) {
+        std::string error;
+        if (auto program = ShaderProgram::Build(*source, _gles, error)) {
+            found = program.get();
+            _programs.push_back(std::move(program));
+        } else {
+            Log::Error("Shader '" + shader + "' does not compile; drawing with the default sprite shader. " + error);
+        }
+    }
+    if (!found && shader != "Sprites/Default") found = &ProgramFor("Sprites/Default");
+    if (!found) found = _default;
+    _byName[shader] = found;
+    return *found;
+}
+
+void GLRenderer::UploadPages() {
+    const TextureAtlas& atlas = _cache.atlas();
+    if (static_cast<int>(_pages.size()) < atlas.pageCount()) _pages.resize(static_cast<size_t>(atlas.pageCount()));
+    for (int i = 0; i < atlas.pageCount(); ++i) {
+        PageTexture& p = _pages[static_cast<size_t>(i)];
+        if (p.version == atlas.pageVersion(i)) continue;
+        if (!p.id) glGenTextures(1, &p.id);
+        glBindTexture(GL_TEXTURE_2D, p.id);
+        SetTextureParameters();
+        Upload(atlas.page(i));
+        p.version = atlas.pageVersion(i);
+    }
+}
+
+uint32_t GLRenderer::TextureFor(const DrawBatch& batch) {
+    if (!batch.texture.texture) {
+        const auto page = static_cast<size_t>(batch.texture.atlasPage);
+        return page < _pages.size() ? _pages[page].id : 0;
+    }
+    const auto& owner = batch.material->mainTexture();
+    if (!owner || owner.get() != batch.texture.texture) return 0;
+    DynamicTexture& d = _dynamic[owner.get()];
+    if (d.owner.lock() != owner) d = DynamicTexture{d.id, -1, owner};
+    if (d.version != owner->version()) {
+        if (!d.id) glGenTextures(1, &d.id);
+        glBindTexture(GL_TEXTURE_2D, d.id);
+        SetTextureParameters();
+        Upload(owner->pixels());
+        d.version = owner->version();
+    }
+    return d.id;
+}
+
+uint32_t GLRenderer::PrepareBackdrop(float size) {
+    const int w = _frame.width(), h = _frame.height();
+    const float sigma = std::max(0.0f, size) * static_cast<float>(h) / 960.0f;
+    // Wide blurs run on a smaller copy; the result is the same to the eye
+    // and a fraction of the work.
+    const int k = sigma > 8.0f ? 4 : (sigma > 3.0f ? 2 : 1);
+    const int bw = std::max(1, w / k), bh = std::max(1, h / k);
+    if (!_blurA.Ensure(bw, bh) || !_blurB.Ensure(bw, bh)) return 0;
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _blurA.framebuffer());
+    glBlitFramebuffer(0, 0, w, h, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+
+    if (!_blurPassTried) {
+        _blurPassTried = true;
+        if (const auto source = ShaderSource::Find("Hidden/BlurPass")) {
+            std::string error;
+            if (auto program = ShaderProgram::Build(*source, _gles, error)) {
+                _blurPass = program.get();
+                _programs.push_back(std::move(program));
+            } else {
+                Log::Error("The blur shader does not compile; backdrops stay sharp. " + error);
+            }
+        }
+    }
+    const float sigmaTexels = sigma / static_cast<float>(k);
+    if (_blurPass && sigmaTexels >= 0.3f) {
+        const int radius = std::min(kMaxBlurRadius, static_cast<int>(std::ceil(sigmaTexels * 3.0f)));
+        glDisable(GL_BLEND);
+        glUseProgram(_blurPass->id());
+        glBindVertexArray(_emptyVao);
+        glViewport(0, 0, bw, bh);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(_blurPass->Uniform("_Source"), 0);
+        glUniform1f(_blurPass->Uniform("_Sigma"), sigmaTexels);
+        glUniform1i(_blurPass->Uniform("_Radius"), radius);
+        const struct {
+            RenderTarget& from;
+            RenderTarget& to;
+            float dx, dy;
+        } passes[] = {{_blurA, _blurB, 1.0f / static_cast<float>(bw), 0.0f}, {_blurB, _blurA, 0.0f, 1.0f / static_cast<float>(bh)}};
+        for (const auto& pass : passes) {
+            glBindFramebuffer(GL_FRAMEBUFFER, pass.to.framebuffer());
+            glBindTexture(GL_TEXTURE_2D, pass.from.texture());
+            glUniform2f(_blurPass->Uniform("_Step"), pass.dx, pass.dy);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++_stats.drawCalls;
+        }
+        glEnable(GL_BLEND);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _frame.framebuffer());
+    glViewport(0, 0, w, h);
+    glBindVertexArray(_vao);
+    return _blurA.texture();
+}
+
+void GLRenderer::DrawBatches(const Camera& camera) {
+    const SpriteBatcher& batcher = _drawList.batcher();
+    _stats.batches = static_cast<int>(batcher.batches().size());
+    _stats.items = static_cast<int>(batcher.items().size());
+    _stats.vertices = static_cast<int>(batcher.vertices().size());
+    _stats.culled = _drawList.culled();
+    if (batcher.batches().empty()) return;
+
+    UploadPages();
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batcher.vertices().size() * sizeof(RenderVertex)),
+                 batcher.vertices().data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batcher.indices().size() * sizeof(uint32_t)),
+                 batcher.indices().data(), GL_STREAM_DRAW);
+
+    const glm::mat4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    for (const DrawBatch& batch : batcher.batches()) {
+        uint32_t backdrop = 0;
+        if (batch.backdrop) backdrop = PrepareBackdrop(batch.material->GetFloat("_Size"));
+        ShaderProgram& program = ProgramFor(batch.material->shader());
+        glUseProgram(program.id());
+        glUniformMatrix4fv(program.Uniform("_ViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform1i(program.Uniform("_MainTex"), 0);
+        glUniform2f(program.Uniform("_ScreenSize"), static_cast<float>(_frame.width()), static_cast<float>(_frame.height()));
+        // Uniforms keep their values between draws; a property the last
+        // material of this program had and this one lacks goes back to 0.
+        auto& previous = _setUniforms[&program];
+        std::map<std::string, bool> now;
+        for (const auto& [name, value] : batch.material->floats())
+            if (const int loc = program.Uniform(name); loc >= 0) {
+                glUniform1f(loc, value);
+                now[name] = false;
+            }
+        for (const auto& [name, value] : batch.material->colors()) {
+            if (name == "_Color") continue; // carried by the vertices
+            if (const int loc = program.Uniform(name); loc >= 0) {
+                glUniform4f(loc, value.r, value.g, value.b, value.a);
+                now[name] = true;
+            }
+        }
+        for (const auto& [name, isColor] : previous)
+            if (!now.count(name)) {
+                const int loc = program.Uniform(name);
+                if (isColor) glUniform4f(loc, 0, 0, 0, 0);
+                else glUniform1f(loc, 0.0f);
+            }
+        previous = std::move(now);
+        if (program.backdrop()) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, backdrop);
+            glUniform1i(program.Uniform("_BackdropTex"), 1);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(batch));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
+        ++_stats.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+void GLRenderer::Present() {
+    if (!_window || !_window->visible()) return;
+    int dw = 0, dh = 0;
+    _window->DrawableSize(dw, dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, _frame.width(), _frame.height(), 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::Render() {
+    if (!_enabled || !_default) return;
+    if (_window) _window->MakeCurrent();
+    _stats = {};
+    if (!_frame.Ensure(Screen::width(), Screen::height())) {
+        Log::Error("The frame picture could not be made at " + std::to_string(Screen::width()) + "x" +
+                   std::to_string(Screen::height()) + ".");
+        _enabled = false;
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _frame.framebuffer());
+    glViewport(0, 0, _frame.width(), _frame.height());
+    Camera* camera = FindCamera();
+    const Color bg = camera ? camera->backgroundColor : Colors::Black;
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (camera) {
+        _drawList.Build(*camera);
+        DrawBatches(*camera);
+    }
+    Present();
+}
+
+PixelImage GLRenderer::ReadFrame() const {
+    PixelImage out(_frame.width(), _frame.height());
+    if (out.empty()) return out;
+    if (_window) _window->MakeCurrent();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<uint8_t> raw(static_cast<size_t>(out.width()) * out.height() * 4);
+    glReadPixels(0, 0, out.width(), out.height(), GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows start at the bottom; colours are premultiplied.
+    const size_t row = static_cast<size_t>(out.width()) * 4;
+    for (int y = 0; y < out.height(); ++y) {
+        const uint8_t* src = raw.data() + static_cast<size_t>(out.height() - 1 - y) * row;
+        uint8_t* dst = out.pixel(0, y);
+        for (int x = 0; x < out.width(); ++x) {
+            const uint8_t* s = src + x * 4;
+            uint8_t* d = dst + x * 4;
+            const unsigned a = s[3];
+            for (int c = 0; c < 3; ++c)
+                d[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (s[c] * 255u + a / 2) / a));
+            d[3] = static_cast<uint8_t>(a);
+        }
+    }
+    return out;
+}
+
+} // namespace Engine

@@ -1,0 +1,92 @@
+#pragma once
+// Draws the loaded scenes through the main camera with OpenGL, once a frame
+// (the Runtime's Render step). It is added by the window and the screenshot
+// tool, never by default: headless runs, tests and the bot have no GL.
+//
+// Each frame goes into an off-screen picture the size of the Screen, which
+// is then copied to the window (if there is one) and can be read back for
+// screenshots. Needs the window's GL context to be current.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/render/PixelImage.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/SceneDrawList.h"
+#include "engine/render/TextureCache.h"
+
+namespace Engine {
+
+class Camera;
+class ShaderProgram;
+class Window;
+
+class GLRenderer : public Subsystem {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int batches = 0;
+        int items = 0;
+        int vertices = 0;
+        int culled = 0;
+    };
+
+    // `window` is where frames are shown; null draws off-screen only.
+    explicit GLRenderer(Window* window, bool gles = false);
+    ~GLRenderer() override;
+
+    void Render() override;
+
+    // Skipping frames keeps a fast-forward cheap; the world runs the same.
+    void SetEnabled(bool enabled) { _enabled = enabled; }
+    bool enabled() const { return _enabled; }
+
+    // The last frame drawn, straight alpha, rows from the top.
+    PixelImage ReadFrame() const;
+    const Stats& stats() const { return _stats; }
+    TextureCache& textures() { return _cache; }
+
+    // The camera frames are drawn through: the main camera, else the first
+    // enabled camera of the loaded scenes with the lowest depth.
+    static Camera* FindCamera();
+
+private:
+    ShaderProgram& ProgramFor(const std::string& shader);
+    void UploadPages();
+    uint32_t TextureFor(const DrawBatch& batch);
+    uint32_t PrepareBackdrop(float size);
+    void DrawBatches(const Camera& camera);
+    void Present();
+
+    Window* _window;
+    bool _gles;
+    bool _enabled = true;
+    TextureCache _cache;
+    SceneDrawList _drawList{_cache};
+    std::map<std::string, ShaderProgram*> _byName;
+    std::vector<std::unique_ptr<ShaderProgram>> _programs;
+    ShaderProgram* _default = nullptr;
+    ShaderProgram* _blurPass = nullptr;
+    bool _blurPassTried = false;
+    struct PageTexture {
+        uint32_t id = 0;
+        int version = -1;
+    };
+    std::vector<PageTexture> _pages;
+    struct DynamicTexture {
+        uint32_t id = 0;
+        int version = -1;
+        std::weak_ptr<Texture> owner;
+    };
+    std::map<const Texture*, DynamicTexture> _dynamic;
+    // Per program: the material properties last written (true for colours).
+    std::map<const ShaderProgram*, std::map<std::string, bool>> _setUniforms;
+    uint32_t _vao = 0, _emptyVao = 0, _vbo = 0, _ibo = 0;
+    RenderTarget _frame, _blurA, _blurB;
+    Stats _stats;
+};
+
+} // namespace Engine

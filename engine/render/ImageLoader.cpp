@@ -1,0 +1,178 @@
+#include "engine/render/ImageLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <stb/stb_image.h>
+
+namespace Engine {
+namespace {
+
+// Pictures this large are a mistake in the art, not something to rasterise.
+constexpr int kMaxSide = 8192;
+
+struct GObjectDeleter {
+    void operator()(RsvgHandle* h) const { g_object_unref(h); }
+};
+using SvgHandle = std::unique_ptr<RsvgHandle, GObjectDeleter>;
+
+SvgHandle OpenSvg(const std::filesystem::path& file, std::string& error) {
+    GError* gerror = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &gerror);
+    if (!handle) {
+        error = gerror && gerror->message ? gerror->message : "not a readable SVG";
+        if (gerror) g_error_free(gerror);
+        return nullptr;
+    }
+    return SvgHandle(handle);
+}
+
+std::optional<Vector2> SvgSize(RsvgHandle* handle) {
+    double w = 0, h = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0)
+        return Vector2{static_cast<float>(w), static_cast<float>(h)};
+    // Only a viewBox: take its size as pixels.
+    gboolean hasW = FALSE, hasH = FALSE, hasBox = FALSE;
+    RsvgLength lw, lh;
+    RsvgRectangle box;
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+    if (hasBox && box.width > 0 && box.height > 0)
+        return Vector2{static_cast<float>(box.width), static_cast<float>(box.height)};
+    return std::nullopt;
+}
+
+std::optional<PixelImage> LoadSvg(const std::filesystem::path& file, float scale, std::string& error) {
+    auto handle = OpenSvg(file, error);
+    if (!handle) return std::nullopt;
+    const auto size = SvgSize(handle.get());
+    if (!size) {
+        error = "the SVG has no width, height or viewBox";
+        return std::nullopt;
+    }
+    if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
+    const int w = std::clamp(static_cast<int>(std::ceil(size->x * scale)), 1, kMaxSide);
+    const int h = std::clamp(static_cast<int>(std::ceil(size->y * scale)), 1, kMaxSide);
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        error = "out of memory for a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
+        return std::nullopt;
+    }
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    GError* gerror = nullptr;
+    const bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &gerror);
+    cairo_destroy(cr);
+    if (!ok) {
+        error = gerror && gerror->message ? gerror->message : "the SVG could not be drawn";
+        if (gerror) g_error_free(gerror);
+        cairo_surface_destroy(surface);
+        return std::nullopt;
+    }
+    cairo_surface_flush(surface);
+
+    // Cairo's ARGB32 is premultiplied, one native-endian 32-bit word a pixel.
+    PixelImage out(w, h);
+    const unsigned char* src = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            uint8_t* d = out.pixel(x, y);
+            d[0] = static_cast<uint8_t>((p >> 16) & 0xFF);
+            d[1] = static_cast<uint8_t>((p >> 8) & 0xFF);
+            d[2] = static_cast<uint8_t>(p & 0xFF);
+            d[3] = static_cast<uint8_t>((p >> 24) & 0xFF);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+std::optional<PixelImage> LoadBitmap(const std::filesystem::path& file, std::string& error) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        const char* reason = stbi_failure_reason();
+        error = reason ? std::string("not a readable picture (") + reason + ")" : "not a readable picture";
+        return std::nullopt;
+    }
+    std::unique_ptr<stbi_uc, void (*)(void*)> owned(data, stbi_image_free);
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        error = "picture size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range";
+        return std::nullopt;
+    }
+    PixelImage out(w, h);
+    const size_t n = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < n; ++i) {
+        const stbi_uc* s = data + i * 4;
+        uint8_t* d = out.data() + i * 4;
+        const unsigned a = s[3];
+        d[0] = static_cast<uint8_t>((s[0] * a + 127) / 255);
+        d[1] = static_cast<uint8_t>((s[1] * a + 127) / 255);
+        d[2] = static_cast<uint8_t>((s[2] * a + 127) / 255);
+        d[3] = static_cast<uint8_t>(a);
+    }
+    return out;
+}
+
+} // namespace
+
+bool ImageLoader::IsSvg(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+std::optional<PixelImage> ImageLoader::Load(const std::filesystem::path& file, float scale, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "no such file";
+        return std::nullopt;
+    }
+    return IsSvg(file) ? LoadSvg(file, scale, error) : LoadBitmap(file, error);
+}
+
+std::optional<Vector2> ImageLoader::ReadSize(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "no such file";
+        return std::nullopt;
+    }
+    if (IsSvg(file)) {
+        auto handle = OpenSvg(file, error);
+        if (!handle) return std::nullopt;
+        auto size = SvgSize(handle.get());
+        if (!size) error = "the SVG has no width, height or viewBox";
+        return size;
+    }
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info(file.c_str(), &w, &h, &channels)) {
+        error = "not a readable picture";
+        return std::nullopt;
+    }
+    return Vector2{static_cast<float>(w), static_cast<float>(h)};
+}
+
+PixelImage ImageLoader::Placeholder(int size) {
+    size = std::max(size, 2);
+    PixelImage out(size, size);
+    const int cell = std::max(1, size / 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = out.pixel(x, y);
+            const bool magenta = ((x / cell) + (y / cell)) % 2 == 0;
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    return out;
+}
+
+} // namespace Engine

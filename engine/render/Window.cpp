@@ -1,0 +1,91 @@
+#include "engine/render/Window.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+
+namespace Engine {
+
+std::unique_ptr<Window> Window::Create(const Options& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL video could not start: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto w = std::make_unique<Window>(Token{});
+    w->_visible = options.visible;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+
+    struct Attempt {
+        int profile, major, minor;
+        bool gles;
+    };
+    const Attempt desktop{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, phone{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true};
+    const Attempt attempts[] = {options.preferGles ? phone : desktop, options.preferGles ? desktop : phone};
+    std::string reasons;
+    for (const auto& a : attempts) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        w->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, flags);
+        if (!w->_window) {
+            reasons += std::string(reasons.empty() ? "" : "; ") + "window: " + SDL_GetError();
+            continue;
+        }
+        w->_context = SDL_GL_CreateContext(w->_window);
+        if (w->_context) {
+            w->_gles = a.gles;
+            break;
+        }
+        reasons += std::string(reasons.empty() ? "" : "; ") + (a.gles ? "GLES 3.0: " : "GL 3.3 core: ") + SDL_GetError();
+        SDL_DestroyWindow(w->_window);
+        w->_window = nullptr;
+    }
+    if (!w->_context) {
+        error = "no OpenGL 3.3 or OpenGL ES 3.0 context (" + reasons + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->_window, w->_context);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    int dw = 0, dh = 0;
+    w->DrawableSize(dw, dh);
+    Screen::SetSize(dw, dh);
+    return w;
+}
+
+Window::~Window() {
+    if (_context) SDL_GL_DeleteContext(_context);
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(_window); }
+
+void Window::MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != _context) SDL_GL_MakeCurrent(_window, _context);
+}
+
+void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(_window, &width, &height); }
+
+void Window::WindowSize(int& width, int& height) const { SDL_GetWindowSize(_window, &width, &height); }
+
+uint32_t Window::id() const { return SDL_GetWindowID(_window); }
+
+std::string Window::Description() const {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(_gles ? "OpenGL ES " : "OpenGL ") + (version ? version : "?") + " / " + (renderer ? renderer : "?");
+}
+
+} // namespace Engine

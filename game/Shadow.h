@@ -1,0 +1,65 @@
+#pragma once
+// A car's drop shadow: a four-vertex mesh on a child of the car at its
+// origin, reshaped every frame so that it starts at the two points of the
+// car's outline facing across the light and reaches ShadowLength away from
+// the game's one light source. Each shadow owns its mesh and material copy,
+// made once at start; the car fades the material when it is cleared away.
+
+#include <array>
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace Engine {
+class BoxCollider2D;
+class Material;
+class MeshFilter;
+class MeshRenderer;
+} // namespace Engine
+
+namespace Korvane {
+
+class Shadow : public Engine::Behaviour {
+public:
+    static constexpr float ShadowLength = 5.0f;
+    static constexpr float ShadowAlpha = 0.3f;
+    // Half-extents of the near edge never reach the outline's corners.
+    static constexpr float EdgeLimit = 0.48f;
+
+    // Drawing order used with UseCustomSortingOrder.
+    int SortingOrder = 2;
+    bool UseCustomSortingOrder = false;
+    // Reshape every frame; off freezes the shape computed at start.
+    bool DoRealtimeUpdate = true;
+
+    // This shadow's own material copy (null before start).
+    std::shared_ptr<Engine::Material> material;
+    // The current vertices, in the shadow object's local frame: 0 and 1 the
+    // near edge, 2 and 3 the far edge.
+    std::array<Engine::Vector3, 4> pos{};
+
+    Engine::MeshFilter* meshFilter() const { return _meshFilter.Get(); }
+    Engine::MeshRenderer* meshRenderer() const { return _meshRenderer.Get(); }
+    Engine::BoxCollider2D* parentCollider() const { return _parentCollider.Get(); }
+
+    // The material colour's alpha back to ShadowAlpha; nothing before start.
+    void FixAplha();
+    // Reshapes for the game's light source, or for `lightPos`.
+    void UpdateShadow();
+    void UpdateShadow(const Engine::Vector3& lightPos);
+    // The near edge's half-vector for a unit direction towards the light.
+    Engine::Vector3 GetBoundEdge(const Engine::Vector3& lightDir) const;
+
+    void Start() override;
+    void Update() override;
+    void Reflect(Engine::Reflector& r) override;
+
+private:
+    Engine::Ref<Engine::MeshFilter> _meshFilter;
+    Engine::Ref<Engine::MeshRenderer> _meshRenderer;
+    Engine::Ref<Engine::BoxCollider2D> _parentCollider;
+};
+
+} // namespace Korvane

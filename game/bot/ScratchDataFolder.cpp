@@ -1,0 +1,46 @@
+#include "game/bot/ScratchDataFolder.h"
+
+#include <atomic>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "game/saved_data/GameProgress.h"
+#include "game/saved_data/GameSettings.h"
+
+namespace Korvane::Bot {
+namespace {
+
+std::atomic<int> counter{0};
+
+// The stores loaded from one folder do not belong to another.
+void Forget() {
+    SavedData::GameProgress::Unload();
+    SavedData::GameSettings::Unload();
+}
+
+} // namespace
+
+ScratchDataFolder::ScratchDataFolder() : _previous(Engine::Paths::PersistentDataPath()) {
+    const std::string name = "korvane-bot-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    _path = std::filesystem::temp_directory_path() / name;
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+    std::filesystem::create_directories(_path, ec);
+    Forget();
+    Engine::Paths::SetPersistentDataPath(_path);
+    Engine::Prefs::Reload();
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+    Forget();
+    Engine::Paths::SetPersistentDataPath(_previous);
+    Engine::Prefs::Reload();
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+}
+
+} // namespace Korvane::Bot

@@ -1,0 +1,590 @@
+#include "game/bot/TrafficPlanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/Spline.h"
+#include "engine/render/Camera.h"
+#include "game/Cars.h"
+#include "game/ControlExtraVehicleSpawn.h"
+#include "game/GameManager.h"
+#include "game/Path.h"
+#include "game/PathGroup.h"
+#include "game/StraightMovingVehicles.h"
+#include "game/TrafficLight.h"
+#include "game/TrainSystem.h"
+#include "game/Tram.h"
+
+namespace Korvane::Bot {
+namespace {
+
+using Engine::Vector2;
+using Engine::Vector3;
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+// Route lines are sampled this finely.
+constexpr float SampleSpacing = 0.1f;
+// A car that finished its spline coasts straight on for about this far
+// before it leaves the map; a straight lane runs on to the map's edge.
+constexpr float CoastLength = 12.0f;
+constexpr float StraightLaneLength = 60.0f;
+// A light's stop point this close to a lane's route is a stop of that lane.
+constexpr float StopOnRoute = 0.75f;
+// Of a stretch two routes share in the same direction only its start can
+// bring two vehicles together (where one joins the other).
+constexpr float MergeLength = 2.0f;
+// From a tap to the car's first move: the press, the light's switch and the
+// car's next look-ahead.
+constexpr float ReleaseLatency = 0.06f;
+// Half a car's length and width when nothing better is known.
+constexpr float DefaultHalfLength = 0.6f;
+
+Vector2 Flat(const Vector3& v) { return {v.x, v.y}; }
+
+// Time for a car that accelerates as the cars do (speed factor closing on 1
+// at rate 2 per second) from speed `v0` to cover `distance`.
+float TimeToCover(float v0, float distance) {
+    if (distance <= 0.0f) return 0.0f;
+    const float top = Cars::Speed;
+    v0 = std::clamp(v0, 0.0f, top);
+    const auto covered = [&](float t) {
+        return top * t - (top - v0) * (1.0f - std::exp(-Cars::AcceraltionDamp * t)) / Cars::AcceraltionDamp;
+    };
+    float lo = 0.0f, hi = distance / top + 2.0f;
+    while (covered(hi) < distance) hi *= 2.0f;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (covered(mid) < distance ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+float HalfLengthOf(const Cars& car) {
+    const float h = glm::length(car.CarFront() - Flat(car.transform().position()));
+    return h > 0.05f ? h : DefaultHalfLength;
+}
+
+// The largest extent of an object's colliders (a hazard's length).
+float ExtentOf(const Engine::GameObject& object) {
+    float extent = 0.0f;
+    for (const Engine::Collider2D* c : object.GetComponentsInChildren<Engine::Collider2D>(true)) {
+        const Vector3 size = c->bounds().size;
+        extent = std::max({extent, size.x, size.y});
+    }
+    return extent;
+}
+
+bool Overlaps(const TrafficPlanner::Window& w, float start, float end) { return w.start < end && start < w.end; }
+
+} // namespace
+
+// ---- Polyline ---------------------------------------------------------------
+
+void TrafficPlanner::Polyline::Add(const Vector2& p) {
+    if (!_points.empty() && glm::length(p - _points.back()) < 1e-5f) return;
+    _arc.push_back(_points.empty() ? 0.0f : _arc.back() + glm::length(p - _points.back()));
+    _points.push_back(p);
+}
+
+Vector2 TrafficPlanner::Polyline::At(float s) const {
+    if (_points.empty()) return {0, 0};
+    if (s <= 0.0f || _points.size() == 1) return _points.front();
+    if (s >= _arc.back()) return _points.back();
+    const auto it = std::upper_bound(_arc.begin(), _arc.end(), s);
+    const size_t i = static_cast<size_t>(it - _arc.begin());
+    const float span = _arc[i] - _arc[i - 1];
+    const float f = span > 0.0f ? (s - _arc[i - 1]) / span : 0.0f;
+    return _points[i - 1] + (_points[i] - _points[i - 1]) * f;
+}
+
+float TrafficPlanner::Polyline::Project(const Vector2& q, float* distance) const {
+    float best = Infinity, bestArc = 0.0f;
+    for (size_t i = 0; i + 1 < _points.size(); ++i) {
+        const Vector2 a = _points[i], ab = _points[i + 1] - a;
+        const float len2 = glm::dot(ab, ab);
+        const float f = len2 > 0.0f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = glm::length(q - (a + ab * f));
+        if (d < best) {
+            best = d;
+            bestArc = _arc[i] + f * (_arc[i + 1] - _arc[i]);
+        }
+    }
+    if (_points.size() == 1) best = glm::length(q - _points[0]);
+    if (distance) *distance = best;
+    return bestArc;
+}
+
+// ---- What the planner knows of each route ----------------------------------
+
+struct TrafficPlanner::Track {
+    enum class Kind { Lane, Train, Tram, Straight };
+    Kind kind = Kind::Lane;
+    Polyline route;
+
+    // Lanes.
+    Engine::Ref<Path> lane;
+    bool counting = false;
+    std::vector<std::pair<float, Engine::Ref<TrafficLight>>> stops; // by distance along the route
+    float spawnMinimum = 0.0f;
+    double lastSpawn = -1.0;
+    std::vector<Zone> zones; // counting lanes only
+
+    // Hazards.
+    Engine::Ref<TrainSystem> train;
+    Engine::Ref<Tram> tram;
+    Engine::Ref<StraightMovingVehicles> straight;
+    Engine::Ref<ControlExtraVehicleSpawn> spawner;
+    float speed = 1.0f;
+    float length = 1.0f;     // of the vehicle (of one part for a tram)
+    float partDelay = 0.0f;  // seconds between two tram parts
+    int parts = 1;
+    float ownMinimum = 0.0f; // shortest pause of its own timetable
+    bool running = false;
+    double lastStart = -1.0, lastEnd = -1.0;
+};
+
+struct TrafficPlanner::CarSeen {
+    int64_t lastFrame = -2;
+    double waitingSince = -1.0;
+};
+
+TrafficPlanner::TrafficPlanner() = default;
+TrafficPlanner::~TrafficPlanner() = default;
+
+bool TrafficPlanner::Initialise() {
+    const GameManager* manager = GameManager::Instance.Get();
+    if (!manager || !manager->LevelActive()) return false;
+    Engine::Scene& scene = Engine::SceneManager::GetActiveScene();
+    _startTime = Engine::Time::timeAsDouble();
+
+    std::vector<Path*> lanes;
+    std::vector<PathGroup*> groups;
+    for (Engine::GameObject* object : scene.AllObjects()) {
+        if (!object->activeInHierarchy() || object->IsDestroyPending()) continue;
+        for (Path* p : object->GetComponents<Path>()) lanes.push_back(p);
+        for (PathGroup* g : object->GetComponents<PathGroup>()) groups.push_back(g);
+        for (TrafficLight* l : object->GetComponents<TrafficLight>()) _lights.emplace_back(l);
+    }
+
+    for (Path* p : lanes) {
+        Track t;
+        t.kind = Track::Kind::Lane;
+        t.lane = p;
+        t.counting = p->CountPoint;
+        if (p->Mode == Path::FollowMode::Spline && p->spline) {
+            const Engine::Spline& spline = *p->spline;
+            const float length = spline.GetLength();
+            const int samples = std::clamp(static_cast<int>(length / SampleSpacing), 16, 4000);
+            for (int i = 0; i <= samples; ++i) t.route.Add(Flat(spline.GetPosition(static_cast<float>(i) / samples)));
+            const auto& pts = t.route.points();
+            if (pts.size() >= 2) {
+                const Vector2 end = pts.back();
+                const Vector2 dir = glm::normalize(end - pts[pts.size() - 2]);
+                t.route.Add(end + dir * CoastLength);
+            }
+        } else {
+            Vector2 dir{1, 0};
+            p->CorrectDirection(dir);
+            const Vector2 start = Flat(p->transform().position());
+            t.route.Add(start);
+            t.route.Add(start + dir * StraightLaneLength);
+        }
+        t.spawnMinimum = p->SpawnDelay.Minimum;
+        for (const PathGroup* g : groups)
+            for (const auto& child : g->childs)
+                if (child.Get() == p) t.spawnMinimum = g->SpawnDelay.Minimum;
+        if (t.counting)
+            for (const auto& light : _lights) {
+                const Vector2 stop = Flat(light->StopPosition ? light->StopPosition->position() : light->transform().position());
+                float distance = 0.0f;
+                const float arc = t.route.Project(stop, &distance);
+                if (distance < StopOnRoute) t.stops.emplace_back(arc, light);
+            }
+        std::sort(t.stops.begin(), t.stops.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        t.lastSpawn = _startTime;
+        _tracks.push_back(std::move(t));
+    }
+
+    for (Engine::GameObject* object : scene.AllObjects()) {
+        if (!object->activeInHierarchy() || object->IsDestroyPending()) continue;
+        for (TrainSystem* train : object->GetComponents<TrainSystem>()) {
+            if (!train->StartPoint || !train->EndPoint || !train->Train) continue;
+            Track t;
+            t.kind = Track::Kind::Train;
+            t.train = train;
+            t.route.Add(Flat(train->StartPoint->position()));
+            t.route.Add(Flat(train->EndPoint->position()));
+            t.speed = TrainSystem::Speed;
+            t.length = std::max(train->TrainSize(), ExtentOf(train->Train->gameObject()));
+            t.ownMinimum = train->SpawnDelay().Minimum;
+            _tracks.push_back(std::move(t));
+        }
+        for (Tram* tram : object->GetComponents<Tram>()) {
+            if (!tram->path) continue;
+            Track t;
+            t.kind = Track::Kind::Tram;
+            t.tram = tram;
+            const float length = tram->path->GetLength();
+            const int samples = std::clamp(static_cast<int>(length / SampleSpacing), 16, 4000);
+            for (int i = 0; i <= samples; ++i)
+                t.route.Add(Flat(tram->path->GetPosition(static_cast<float>(i) / samples)));
+            // A part's target moves on at most one percent a physics step.
+            t.speed = std::min(tram->speed, length * 0.01f / Engine::Time::fixedDeltaTime());
+            t.parts = std::max(1, tram->transform().childCount());
+            t.partDelay = tram->speed > 0.0f ? tram->DistanceBetweenTramParts / tram->speed : 0.0f;
+            float partLength = tram->DistanceBetweenTramParts;
+            for (const Engine::Transform* part : tram->transform().children())
+                partLength = std::max(partLength, ExtentOf(part->gameObject()));
+            t.length = partLength;
+            t.ownMinimum = tram->SpawnDelay().Minimum;
+            _tracks.push_back(std::move(t));
+        }
+        for (StraightMovingVehicles* v : object->GetComponents<StraightMovingVehicles>()) {
+            if (!v->Vehicle) continue;
+            Track t;
+            t.kind = Track::Kind::Straight;
+            t.straight = v;
+            const Engine::Transform* parent = v->Vehicle->parent();
+            const auto world = [parent](Vector2 local) {
+                const Vector3 p{local.x, local.y, 0.0f};
+                return Flat(parent ? parent->TransformPoint(p) : p);
+            };
+            t.route.Add(world(v->StartPos));
+            t.route.Add(world(v->EndPos));
+            t.speed = v->CompleteInSeconds > 0.0f ? t.route.length() / v->CompleteInSeconds : Infinity;
+            t.length = std::max(1.0f, ExtentOf(v->Vehicle->gameObject()));
+            t.ownMinimum = v->SpawnDelay().Minimum;
+            _tracks.push_back(std::move(t));
+        }
+    }
+    // Which hazards run on a spawner's timetable.
+    for (Engine::GameObject* object : scene.AllObjects())
+        for (ControlExtraVehicleSpawn* spawner : object->GetComponents<ControlExtraVehicleSpawn>())
+            for (Track& t : _tracks) {
+                const Engine::Component* vehicle = t.train ? static_cast<Engine::Component*>(t.train.Get())
+                                                   : t.tram   ? static_cast<Engine::Component*>(t.tram.Get())
+                                                               : static_cast<Engine::Component*>(t.straight.Get());
+                if (!vehicle || t.kind == Track::Kind::Lane) continue;
+                for (const Engine::Transform* p = &vehicle->transform(); p; p = p->parent())
+                    if (p == &spawner->transform()) t.spawner = spawner;
+            }
+
+    // The conflict zones of every counting lane with every other route.
+    for (size_t i = 0; i < _tracks.size(); ++i) {
+        Track& own = _tracks[i];
+        if (own.kind != Track::Kind::Lane || !own.counting) continue;
+        const auto& pts = own.route.points();
+        const auto& arc = own.route.arc();
+        for (size_t j = 0; j < _tracks.size(); ++j) {
+            if (j == i || _tracks[j].route.empty()) continue;
+            const Polyline& other = _tracks[j].route;
+            size_t k = 0;
+            while (k < pts.size()) {
+                float distance = 0.0f;
+                other.Project(pts[k], &distance);
+                if (distance >= Clearance) {
+                    ++k;
+                    continue;
+                }
+                Zone z;
+                z.other = static_cast<int>(j);
+                z.a = arc[k];
+                z.c = Infinity;
+                z.d = -Infinity;
+                size_t last = k;
+                for (; k < pts.size(); ++k) {
+                    const float s = other.Project(pts[k], &distance);
+                    if (distance >= Clearance) break;
+                    z.c = std::min(z.c, s);
+                    z.d = std::max(z.d, s);
+                    last = k;
+                }
+                z.b = arc[last];
+                // A stretch both routes run along the same way: only the
+                // join can bring two vehicles together.
+                const float mid = 0.5f * (z.a + z.b);
+                const Vector2 ownDir = own.route.At(mid + 0.05f) - own.route.At(mid - 0.05f);
+                const float otherMid = other.Project(own.route.At(mid));
+                const Vector2 otherDir = other.At(otherMid + 0.05f) - other.At(otherMid - 0.05f);
+                const float lengths = glm::length(ownDir) * glm::length(otherDir);
+                const bool sameWay = lengths > 0.0f && glm::dot(ownDir, otherDir) / lengths > 0.7f;
+                if (sameWay && z.b - z.a > MergeLength) {
+                    z.b = z.a + MergeLength;
+                    z.d = std::min(z.d, z.c + MergeLength);
+                }
+                own.zones.push_back(z);
+            }
+        }
+    }
+    _initialised = true;
+    return true;
+}
+
+// ---- Watching the map -------------------------------------------------------
+
+void TrafficPlanner::Observe() {
+    const double now = Engine::Time::timeAsDouble();
+    const int64_t frame = Engine::Time::frameCount();
+    _onMap.clear();
+    for (Engine::GameObject* object : Engine::SceneManager::GetActiveScene().AllObjects()) {
+        if (!object->activeInHierarchy() || object->IsDestroyPending()) continue;
+        const Cars* car = object->GetComponent<Cars>();
+        if (!car) continue;
+        _onMap.push_back(car);
+        if (!car->enabled()) continue;
+        CarSeen& seen = _cars[car];
+        if (seen.lastFrame != frame - 1) {
+            // Newly on the map (the pool may hand out the same car again).
+            seen.waitingSince = -1.0;
+            for (Track& t : _tracks)
+                if (t.kind == Track::Kind::Lane && t.lane.Get() == car->CurrentPath.Get()) t.lastSpawn = now;
+        }
+        seen.lastFrame = frame;
+        if (car->Waiting) {
+            if (seen.waitingSince < 0.0) seen.waitingSince = now;
+        } else {
+            seen.waitingSince = -1.0;
+        }
+    }
+    for (Track& t : _tracks) {
+        bool running = t.running;
+        if (t.train) running = t.train->trainMoving;
+        else if (t.tram) running = t.tram->Busy();
+        else if (t.straight) running = t.straight->Busy();
+        else continue;
+        if (running && !t.running) t.lastStart = now;
+        if (!running && t.running) t.lastEnd = now;
+        t.running = running;
+    }
+}
+
+float TrafficPlanner::NextClosedStop(int lane, float arc) const {
+    const Track& t = _tracks[static_cast<size_t>(lane)];
+    for (const auto& [stopArc, light] : t.stops)
+        if (stopArc >= arc && light && !light->isGreen()) return stopArc;
+    return Infinity;
+}
+
+void TrafficPlanner::CarWindows(const Cars& car, int track, float c, float d, std::vector<Window>& out) const {
+    const Track& t = _tracks[static_cast<size_t>(track)];
+    const CarStatus status = car.CurrentCarStatus();
+    if (status == CarStatus::Dead) return; // its collider no longer touches anything
+    const float half = HalfLengthOf(car);
+    const float x = t.route.Project(Flat(car.transform().position()));
+    const float front = x + half, back = x - half;
+    const bool overlapsNow = back < d + half && front > c - half;
+
+    if (status == CarStatus::Damaged) {
+        if (overlapsNow) out.push_back({0.0f, Infinity});
+        return;
+    }
+    bool held = !car.Moving;
+    if (held) {
+        // A car held by a light that has just opened is about to drive.
+        if (const Engine::GameObject* obstacle = car.Obstacle())
+            if (const TrafficLight* light = obstacle->GetComponent<TrafficLight>(); light && light->isGreen())
+                held = false;
+    }
+    if (held) {
+        const float stopFront = std::max(front, t.route.Project(car.StopPosition));
+        if (back < d + half && stopFront > c - half) out.push_back({0.0f, Infinity});
+        return;
+    }
+    const Engine::Rigidbody2D* body = car.Body();
+    const float v0 = body ? glm::length(body->velocity()) : Cars::Speed * car.SpeedMul;
+    const float limit = car.CountPoint ? NextClosedStop(track, front - 0.25f) : Infinity;
+    if (limit < c) {
+        // It stops before the stretch; only a car already on it matters.
+        if (overlapsNow) out.push_back({0.0f, Infinity});
+        return;
+    }
+    if (back > d) return; // past it
+    const float enter = TimeToCover(v0, c - front);
+    const float leave = limit < d + 2.0f * half ? Infinity : TimeToCover(v0, d - back);
+    out.push_back({enter, leave});
+}
+
+void TrafficPlanner::HazardWindows(const Track& t, float c, float d, std::vector<Window>& out) const {
+    const double now = Engine::Time::timeAsDouble();
+    const float v = t.speed;
+    const float half = 0.5f * t.length;
+    // The passage of one run that left the start of its track at `start`
+    // (seconds from now), all its parts included.
+    const auto run = [&](float start, bool openEnded) {
+        const float enter = start + (c - half) / v;
+        const float leave = openEnded ? Infinity : start + (t.parts - 1) * t.partDelay + (d + half) / v;
+        if (leave > 0.0f) out.push_back({std::max(0.0f, enter), leave});
+    };
+    // When the next run may begin, as the vehicle's timetable allows.
+    float nextStart = 0.0f;
+    if (t.spawner) {
+        double lastCycle = _startTime;
+        for (const Track& other : _tracks)
+            if (other.spawner.Get() == t.spawner.Get()) lastCycle = std::max(lastCycle, other.lastStart);
+        nextStart = static_cast<float>(lastCycle + t.spawner->TimeDelayRange.Minimum - now);
+    } else {
+        double from = t.lastEnd >= 0.0 ? t.lastEnd : _startTime;
+        if (t.running) from = now + t.route.length() / v + (t.parts - 1) * t.partDelay;
+        nextStart = static_cast<float>(from + t.ownMinimum - now);
+    }
+    nextStart = std::max(0.0f, nextStart);
+
+    if (t.train) {
+        if (t.running) {
+            const float x = t.route.Project(Flat(t.train->Train->position()));
+            const float enter = (c - half - x) / v, leave = (d + half - x) / v;
+            if (leave > 0.0f) out.push_back({std::max(0.0f, enter), leave});
+        }
+    } else if (t.tram) {
+        if (t.running) run(static_cast<float>(t.lastStart - now), false);
+    } else if (t.straight) {
+        if (t.running) {
+            const Vector2 pos = Flat(t.straight->Vehicle->position());
+            const float x = t.route.Project(pos);
+            if (glm::length(pos - t.route.At(0.0f)) < 1e-3f) {
+                // Set up at its start, waiting out a delay it does not show.
+                run(0.0f, true);
+            } else {
+                const float enter = (c - half - x) / v, leave = (d + half - x) / v;
+                if (leave > 0.0f) out.push_back({std::max(0.0f, enter), leave});
+            }
+        }
+    }
+    run(nextStart, true);
+}
+
+std::vector<TrafficPlanner::Window> TrafficPlanner::Occupancy(int track, float c, float d, const Cars* except) const {
+    std::vector<Window> windows;
+    const Track& t = _tracks[static_cast<size_t>(track)];
+    if (t.kind != Track::Kind::Lane) {
+        HazardWindows(t, c, d, windows);
+        return windows;
+    }
+    for (const Cars* car : _onMap) {
+        if (car == except || car->CurrentPath.Get() != t.lane.Get()) continue;
+        if (!car->enabled() && car->CurrentCarStatus() != CarStatus::Damaged) {
+            // A car whose route has ended coasts on at its last speed.
+            const float x = t.route.Project(Flat(car->transform().position()));
+            const float half = HalfLengthOf(*car);
+            if (x - half > d) continue;
+            const float enter = (c - x - half) / Cars::Speed, leave = (d - x + half) / Cars::Speed;
+            if (leave > 0.0f) windows.push_back({std::max(0.0f, enter), leave});
+            continue;
+        }
+        CarWindows(*car, track, c, d, windows);
+    }
+    // A car the lane may still send in, unless it would stop at a light first.
+    const double now = Engine::Time::timeAsDouble();
+    const float firstStop = t.counting && !t.stops.empty() ? t.stops.front().first : Infinity;
+    if (c < firstStop) {
+        const float spawn = std::max(0.0f, static_cast<float>(t.lastSpawn + t.spawnMinimum - now));
+        windows.push_back({spawn + std::max(0.0f, c - DefaultHalfLength) / Cars::Speed, Infinity});
+    }
+    return windows;
+}
+
+bool TrafficPlanner::SafeToRelease(const Cars& car, int lane, float carArc, float limitArc) const {
+    const Track& own = _tracks[static_cast<size_t>(lane)];
+    const float half = HalfLengthOf(car);
+    const float front = carArc + half, back = carArc - half;
+    // Nothing may stand in its way on its own lane.
+    for (const Cars* other : _onMap) {
+        if (other == &car || other->CurrentCarStatus() != CarStatus::Damaged) continue;
+        float distance = 0.0f;
+        const float x = own.route.Project(Flat(other->transform().position()), &distance);
+        if (distance < Clearance && x > back && x < limitArc + half) return false;
+    }
+    for (const Zone& z : own.zones) {
+        if (z.b < back || z.a > limitArc) continue;
+        const float enter = ReleaseLatency + TimeToCover(0.0f, z.a - front);
+        const float leave = limitArc < z.b + half ? Infinity : ReleaseLatency + TimeToCover(0.0f, z.b - back);
+        for (const Window& w : Occupancy(z.other, z.c, z.d, &car))
+            if (Overlaps(w, enter - TimeMargin, leave + TimeMargin)) return false;
+    }
+    return true;
+}
+
+// ---- Deciding ---------------------------------------------------------------
+
+std::optional<Vector2> TrafficPlanner::ScreenPoint(const Vector2& world) const {
+    const Engine::Camera* camera = Engine::Camera::main();
+    if (!camera) return std::nullopt;
+    const Vector3 screen = camera->WorldToScreenPoint({world.x, world.y, 0.0f});
+    if (screen.x < 0.0f || screen.y < 0.0f || screen.x >= static_cast<float>(Engine::Screen::width()) ||
+        screen.y >= static_cast<float>(Engine::Screen::height()))
+        return std::nullopt;
+    return Vector2{screen.x, screen.y};
+}
+
+std::optional<Vector2> TrafficPlanner::SweepWrecks() const {
+    for (const Cars* car : _onMap) {
+        if (!car->enabled() || car->CurrentCarStatus() != CarStatus::Damaged) continue;
+        if (const auto point = ScreenPoint(Flat(car->transform().position()))) return point;
+    }
+    return std::nullopt;
+}
+
+std::optional<Vector2> TrafficPlanner::ReleaseACar() {
+    const double now = Engine::Time::timeAsDouble();
+    struct Candidate {
+        double waited;
+        const Cars* car;
+        const TrafficLight* light;
+        int lane;
+        float stopArc;
+    };
+    std::vector<Candidate> candidates;
+    for (const Cars* car : _onMap) {
+        if (!car->enabled() || !car->CountPoint || car->Moving) continue;
+        const CarStatus status = car->CurrentCarStatus();
+        if (status == CarStatus::Damaged || status == CarStatus::Dead) continue;
+        const Engine::GameObject* obstacle = car->Obstacle();
+        const TrafficLight* light = obstacle ? obstacle->GetComponent<TrafficLight>() : nullptr;
+        if (!light || light->currentState != TrafficLight::State::Red || light->isGreen() || !light->TakePlayerInput())
+            continue;
+        for (size_t i = 0; i < _tracks.size(); ++i) {
+            const Track& t = _tracks[i];
+            if (t.kind != Track::Kind::Lane || t.lane.Get() != car->CurrentPath.Get()) continue;
+            for (const auto& [arc, stopLight] : t.stops)
+                if (stopLight.Get() == light) {
+                    const auto seen = _cars.find(car);
+                    const double since = seen != _cars.end() && seen->second.waitingSince >= 0.0 ? seen->second.waitingSince : now;
+                    candidates.push_back({now - since, car, light, static_cast<int>(i), arc});
+                    break;
+                }
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.waited > b.waited; });
+    for (const Candidate& c : candidates) {
+        const Track& t = _tracks[static_cast<size_t>(c.lane)];
+        const float carArc = t.route.Project(Flat(c.car->transform().position()));
+        const float limit = NextClosedStop(c.lane, c.stopArc + 0.5f);
+        if (!SafeToRelease(*c.car, c.lane, carArc, std::min(limit, t.route.length()))) continue;
+        const Engine::Collider2D* collider = c.light->gameObject().GetComponent<Engine::Collider2D>();
+        const Vector2 at = collider ? Flat(collider->bounds().center) : Flat(c.light->transform().position());
+        if (const auto point = ScreenPoint(at)) return point;
+    }
+    return std::nullopt;
+}
+
+std::optional<Vector2> TrafficPlanner::Decide(bool canTap) {
+    if (!_initialised && !Initialise()) return std::nullopt;
+    Observe();
+    const GameManager* manager = GameManager::Instance.Get();
+    if (!canTap || !manager || !manager->LevelActive() || !manager->ProcessInput || manager->GamePaused()) return std::nullopt;
+    if (auto wreck = SweepWrecks()) return wreck;
+    return ReleaseACar();
+}
+
+} // namespace Korvane::Bot

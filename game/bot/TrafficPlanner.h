@@ -1,0 +1,111 @@
+#pragma once
+// The smart bot's reading of the map and its plan.
+//
+// When play starts it reads the map once: every lane's route as a line of
+// points, the lights each counting lane stops at, the tracks of trains,
+// trams and crossing vehicles, and every stretch where one route comes close
+// enough to another for two vehicles on them to touch (a conflict zone).
+//
+// Then, once a frame, it first sweeps away any wreck, and otherwise looks
+// for the light whose queue has waited longest and opens it for one car if
+// that car can cross every conflict zone on its way to the next light (or
+// its exit) well clear of every vehicle that may be there at the same time:
+// cars already driving, tinted cars that ignore lights (and those a lane
+// may still send in), trains, trams and crossing vehicles (and the next run
+// their timetable allows). Vehicles are predicted along their routes at
+// their top speeds, with a margin of time on either side.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace Korvane {
+class Cars;
+class Path;
+class TrafficLight;
+class TrainSystem;
+class Tram;
+class StraightMovingVehicles;
+class ControlExtraVehicleSpawn;
+} // namespace Korvane
+
+namespace Korvane::Bot {
+
+class TrafficPlanner {
+public:
+    // Two routes closer than this (centre line to centre line) can carry
+    // vehicles that touch.
+    static constexpr float Clearance = 1.35f;
+    // Seconds kept free before and after a vehicle's passage of a zone.
+    static constexpr float TimeMargin = 0.8f;
+
+    TrafficPlanner();
+    ~TrafficPlanner();
+    TrafficPlanner(const TrafficPlanner&) = delete;
+    TrafficPlanner& operator=(const TrafficPlanner&) = delete;
+
+    // Watches the map; when `canTap`, a screen point to tap, or nothing.
+    std::optional<Engine::Vector2> Decide(bool canTap);
+
+    // A route as a line of points with the distance along it at each.
+    class Polyline {
+    public:
+        void Add(const Engine::Vector2& p);
+        bool empty() const { return _points.size() < 2; }
+        float length() const { return _arc.empty() ? 0.0f : _arc.back(); }
+        const std::vector<Engine::Vector2>& points() const { return _points; }
+        const std::vector<float>& arc() const { return _arc; }
+        Engine::Vector2 At(float s) const;
+        // The distance along the line of the point nearest to `q`, and how
+        // far `q` is from it.
+        float Project(const Engine::Vector2& q, float* distance = nullptr) const;
+
+    private:
+        std::vector<Engine::Vector2> _points;
+        std::vector<float> _arc;
+    };
+
+    // A stretch of a counting lane's route [a, b] within Clearance of another
+    // track's stretch [c, d].
+    struct Zone {
+        int other = -1;
+        float a = 0, b = 0, c = 0, d = 0;
+    };
+
+    // A time window, seconds from now; `end` may be infinite.
+    struct Window {
+        float start = 0, end = 0;
+    };
+
+private:
+    struct Track;
+    struct CarSeen;
+
+    bool Initialise();
+    void Observe();
+    std::optional<Engine::Vector2> SweepWrecks() const;
+    std::optional<Engine::Vector2> ReleaseACar();
+    bool SafeToRelease(const Cars& car, int lane, float carArc, float limitArc) const;
+    // When a track may hold something in its stretch [c, d] from now on.
+    std::vector<Window> Occupancy(int track, float c, float d, const Cars* except) const;
+    void CarWindows(const Cars& car, int track, float c, float d, std::vector<Window>& out) const;
+    void HazardWindows(const Track& t, float c, float d, std::vector<Window>& out) const;
+    // The distance along `lane` of the next closed light's stop point after
+    // `arc` (the route's end when there is none).
+    float NextClosedStop(int lane, float arc) const;
+    std::optional<Engine::Vector2> ScreenPoint(const Engine::Vector2& world) const;
+
+    std::vector<Track> _tracks;
+    std::map<const Cars*, CarSeen> _cars;
+    // The cars on the map this frame, in scene order.
+    std::vector<const Cars*> _onMap;
+    std::vector<Engine::Ref<TrafficLight>> _lights;
+    bool _initialised = false;
+    double _startTime = 0.0;
+};
+
+} // namespace Korvane::Bot

@@ -1,0 +1,180 @@
+// Picture files, the sprite atlas, and the sprite and mesh asset files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "RenderTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Resources.h"
+#include "engine/render/ImageLoader.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureAtlas.h"
+#include "engine/render/TextureCache.h"
+
+namespace {
+
+using Engine::ImageLoader;
+using Engine::PixelImage;
+
+TEST(ImageLoader, ReadsSvgAtAnyScaleAndPngPremultiplied) {
+    RenderTest::AssetsFolder assets;
+    std::string error;
+    const auto svg = ImageLoader::Load(assets.path() / "sprites/red.svg", 2.0f, error);
+    ASSERT_TRUE(svg) << error;
+    EXPECT_EQ(svg->width(), 200);
+    EXPECT_EQ(svg->height(), 200);
+    EXPECT_TRUE(RenderTest::Near(RenderTest::PixelAt(*svg, 100, 100), {255, 0, 0, 255}, 0));
+
+    // Half a picture: the other half is fully clear, colour and all.
+    const auto half = ImageLoader::Load(assets.path() / "sprites/half.svg", 1.0f, error);
+    ASSERT_TRUE(half);
+    const uint8_t* clear = half->pixel(90, 50);
+    EXPECT_EQ(clear[3], 0);
+    EXPECT_EQ(clear[0] + clear[1] + clear[2], 0);
+
+    const auto png = ImageLoader::Load(assets.path() / "sprites/halfalpha.png", 3.0f, error);
+    ASSERT_TRUE(png) << error;
+    EXPECT_EQ(png->width(), 4); // bitmaps keep their size
+    const uint8_t* p = png->pixel(1, 1);
+    EXPECT_EQ(p[3], 128);
+    EXPECT_EQ(p[0], 128); // white at half alpha, premultiplied
+
+    const auto size = ImageLoader::ReadSize(assets.path() / "sprites/yellow.png", error);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, Engine::Vector2(50, 50));
+}
+
+TEST(ImageLoader, NamesWhatIsWrongWithABrokenOrMissingFile) {
+    RenderTest::AssetsFolder assets;
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {{"sprites/broken.svg", "XML"}, {"sprites/none.svg", "no such file"},
+                          {"materials/Map.mat.json", "not a readable picture"}};
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ImageLoader::Load(assets.path() / c.file, 1.0f, error)) << c.file;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.file << ": " << error;
+    }
+}
+
+TEST(TextureAtlas, PacksWithoutOverlapAndCopiesEdgesIntoThePadding) {
+    Engine::TextureAtlas atlas(256, 2);
+    std::vector<Engine::AtlasRegion> regions;
+    for (int i = 0; i < 40; ++i) {
+        PixelImage img(10 + i % 7 * 5, 8 + i % 5 * 6);
+        img.Fill(static_cast<uint8_t>(i), 10, 20, 255);
+        regions.push_back(atlas.Add(img));
+    }
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const auto& a = regions[i];
+        ASSERT_TRUE(a.valid());
+        EXPECT_GE(a.x, 2);
+        EXPECT_LE(a.x + a.width + 2, atlas.page(a.page).width());
+        EXPECT_GE(a.uvMin.x, 0.0f);
+        EXPECT_LE(a.uvMax.y, 1.0f);
+        // The picture is where the region says, border included.
+        EXPECT_EQ(atlas.page(a.page).pixel(a.x, a.y)[0], i);
+        EXPECT_EQ(atlas.page(a.page).pixel(a.x - 1, a.y - 1)[0], i);
+        EXPECT_EQ(atlas.page(a.page).pixel(a.x + a.width, a.y + a.height)[0], i);
+        for (size_t j = 0; j < i; ++j) {
+            const auto& b = regions[j];
+            if (a.page != b.page) continue;
+            const bool apart = a.x + a.width + 2 <= b.x - 2 || b.x + b.width + 2 <= a.x - 2 ||
+                               a.y + a.height + 2 <= b.y - 2 || b.y + b.height + 2 <= a.y - 2;
+            EXPECT_TRUE(apart) << "regions " << i << " and " << j << " overlap";
+        }
+    }
+    EXPECT_GE(atlas.pageCount(), 1);
+    // Too big for a page: a page of its own.
+    const auto big = atlas.Add(PixelImage(300, 40));
+    EXPECT_EQ(big.width, 300);
+    EXPECT_EQ(atlas.page(big.page).width(), 304);
+    EXPECT_FALSE(atlas.Add(PixelImage()).valid());
+}
+
+TEST(TextureCache, ABrokenPictureBecomesThePlaceholderAndWarnsOnce) {
+    RenderTest::AssetsFolder assets;
+    Engine::Log::Capture cap;
+    Engine::TextureCache cache(512);
+    const auto& good = cache.Get("sprites/red.svg", 0.5f);
+    EXPECT_FALSE(good.placeholder);
+    EXPECT_EQ(good.region.width, 50);
+    EXPECT_EQ(&cache.Get("sprites/red.svg", 2.0f), &good); // first scale stays
+    const auto& bad = cache.Get("sprites/broken.svg");
+    cache.Get("sprites/broken.svg");
+    cache.Get("../outside.svg");
+    EXPECT_TRUE(bad.placeholder);
+    EXPECT_EQ(bad.region.page, cache.Placeholder().region.page);
+    EXPECT_EQ(cap.Count("Picture 'sprites/broken.svg' could not be loaded"), 1);
+    EXPECT_TRUE(cap.Contains("Picture '../outside.svg' could not be loaded (not a path inside the assets folder)"));
+}
+
+TEST(SpriteAsset, ReadsSizesFromThePictureAndTheSheetRectangle) {
+    RenderTest::AssetsFolder assets;
+    const auto bare = Engine::Resources::Load<Engine::Sprite>("sprites/yellow");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->texturePath, "sprites/yellow.png");
+    EXPECT_EQ(bare->pixelSize, Engine::Vector2(50, 50));
+    EXPECT_EQ(bare->worldSize(), Engine::Vector2(0.5f, 0.5f));
+    // Named with its extension, the picture is still found once.
+    const auto withExt = Engine::Resources::Load<Engine::Sprite>("sprites/red.svg");
+    ASSERT_TRUE(withExt);
+    EXPECT_EQ(withExt->texturePath, "sprites/red.svg");
+
+    const auto sheet = Engine::Resources::Load<Engine::Sprite>("sprites/sheet_right");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->hasRect());
+    EXPECT_EQ(sheet->pixelSize, Engine::Vector2(100, 100));
+    const auto panel = Engine::Resources::Load<Engine::Sprite>("sprites/panel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->border, glm::vec4(25, 25, 25, 25));
+}
+
+TEST(SpriteAsset, ABrokenSpriteFileIsReportedWithItsField) {
+    RenderTest::AssetsFolder assets;
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"size": [1, 1]})", "texture"},
+        {R"({"texture": "sprites/nothing.svg"})", "texture 'sprites/nothing.svg' not found"},
+        {R"({"texture": "sprites/red.svg", "pivot": [0.5]})", "'pivot' needs 2 numbers"},
+        {R"({"texture": "sprites/red.svg", "pixelsPerUnit": 0})", "'pixelsPerUnit' must be above 0"},
+        {R"({"texture": "sprites/red.svg", "rect": [0, 0, 0, 10]})", "'rect' needs a width and height above 0"},
+        {R"([1, 2])", "expected a JSON object"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "bad" + std::to_string(n++);
+        std::ofstream(assets.path() / "sprites" / (name + ".sprite.json")) << c.json;
+        Engine::Log::Capture cap;
+        EXPECT_FALSE(Engine::Resources::Load<Engine::Sprite>("sprites/" + name)) << c.json;
+        EXPECT_TRUE(cap.Contains("sprites/" + name)) << c.json;
+        EXPECT_TRUE(cap.Contains(c.message)) << c.json << " should say: " << c.message;
+    }
+}
+
+TEST(MeshAsset, LoadsTrianglesAndRefusesIndicesOutsideTheVertices) {
+    RenderTest::AssetsFolder assets;
+    const auto quad = Engine::Resources::Load<Engine::Mesh>("meshes/Quad");
+    ASSERT_TRUE(quad);
+    EXPECT_EQ(quad->vertices.size(), 4u);
+    EXPECT_EQ(quad->triangles, (std::vector<int>{0, 2, 1, 2, 3, 1}));
+    EXPECT_EQ(quad->bounds.size, Engine::Vector3(1, 1, 0));
+    auto copy = quad->Clone();
+    copy->vertices[0] = {9, 9, 0};
+    copy->RecalculateBounds();
+    EXPECT_EQ(quad->vertices[0], Engine::Vector3(-0.5f, -0.5f, 0));
+    EXPECT_EQ(copy->bounds.max(), Engine::Vector3(9, 9, 0));
+
+    Engine::Log::Capture cap;
+    EXPECT_FALSE(Engine::Resources::Load<Engine::Mesh>("meshes/Broken"));
+    EXPECT_TRUE(cap.Contains("triangle index 7 (entry 2) is outside the 2 vertices"));
+}
+
+} // namespace
