@@ -20,10 +20,14 @@
 #include "engine/render/LaunchTarget.h"
 #include "engine/render/Window.h"
 
+// The level scenes' goal page, once the game has one; until then its name
+// stays incomplete and the code that starts a level through it drops out.
 #if __has_include("game/GoalScreen.h")
 #include "game/GoalScreen.h"
-#define KORVANE_PLAY_HAS_GOAL_SCREEN 1
 #endif
+namespace Korvane {
+class GoalScreen;
+}
 
 namespace {
 
@@ -39,15 +43,19 @@ struct PlayOptions {
 
 // Until the menus lead into a level, the window opens it the way the goal
 // page's start button does.
-void StartLikeGoalPage() {
-#ifdef KORVANE_PLAY_HAS_GOAL_SCREEN
-    for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
-        if (auto* goal = g->GetComponent<Korvane::GoalScreen>(); goal && g->activeInHierarchy()) {
-            Engine::Runtime::Guard("StartGame", *goal, [goal] { goal->StartGame(); });
-            return;
-        }
-#endif
-    Engine::Log::Info("The level has no goal page to start from; it runs as it opened.");
+template <class Goal = Korvane::GoalScreen>
+bool StartLikeGoalPage() {
+    if constexpr (requires(Goal& g) {
+                      g.StartGame();
+                      static_cast<Engine::Behaviour&>(g);
+                  }) {
+        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+            if (auto* goal = g->GetComponent<Goal>(); goal && g->activeInHierarchy()) {
+                Engine::Runtime::Guard("StartGame", *goal, [goal] { goal->StartGame(); });
+                return true;
+            }
+    }
+    return false;
 }
 
 void PrintStats(const std::vector<double>& frames, double work) {
@@ -119,7 +127,8 @@ void Play(const PlayOptions& o) {
         // The scene switches at the end of the first frame and wakes in the
         // second; the level starts once everything on it has started.
         if (Engine::SceneManager::GetActiveScene().buildIndex() == *index) ++framesSinceLoad;
-        if (framesSinceLoad == 1 && isLevel) StartLikeGoalPage();
+        if (framesSinceLoad == 1 && isLevel && !StartLikeGoalPage())
+            Engine::Log::Info("The level has no goal page to start from; it runs as it opened.");
 
         if (o.quitAfter > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= o.quitAfter) rt.Quit();
 

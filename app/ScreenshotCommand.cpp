@@ -3,6 +3,7 @@
 // last frame.
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <iostream>
 #include <memory>
 
@@ -24,14 +25,18 @@
 #include "game/saved_data/GameSettings.h"
 #include "text/DarkModeManager.h"
 
+// The level scenes' goal page, once the game has one; until then its name
+// stays incomplete and the code that starts a level through it drops out.
 #if __has_include("game/GoalScreen.h")
 #include "game/GoalScreen.h"
-#define KORVANE_SHOT_HAS_GOAL_SCREEN 1
 #endif
 #if __has_include("text/LocalizationManager.h")
 #include "text/LocalizationManager.h"
-#define KORVANE_SHOT_HAS_LOCALIZATION 1
 #endif
+namespace Korvane {
+class GoalScreen;
+class LocalizationManager;
+}
 
 namespace {
 
@@ -87,29 +92,42 @@ private:
     fs::path _dir;
 };
 
-void StartLikeGoalPage() {
-#ifdef KORVANE_SHOT_HAS_GOAL_SCREEN
-    for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
-        if (auto* goal = g->GetComponent<Korvane::GoalScreen>(); goal && g->activeInHierarchy()) {
-            Engine::Runtime::Guard("StartGame", *goal, [goal] { goal->StartGame(); });
-            return;
-        }
-#endif
+template <class Goal = Korvane::GoalScreen>
+bool StartLikeGoalPage() {
+    if constexpr (requires(Goal& g) {
+                      g.StartGame();
+                      static_cast<Engine::Behaviour&>(g);
+                  }) {
+        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+            if (auto* goal = g->GetComponent<Goal>(); goal && g->activeInHierarchy()) {
+                Engine::Runtime::Guard("StartGame", *goal, [goal] { goal->StartGame(); });
+                return true;
+            }
+    }
+    return false;
 }
 
+// Picks the interface language as the options page does: after the first
+// lookup has loaded the languages (and started the run in Chinese, as every
+// run does). Without the localization in the build only the stored
+// preference is set.
+template <class Localization = Korvane::LocalizationManager>
 void ApplyLanguage(const std::string& code) {
     if (code.empty()) return;
-#ifdef KORVANE_SHOT_HAS_LOCALIZATION
-    // The first lookup loads the languages (and starts the run in Chinese,
-    // as every run does); then the language is picked as the options page
-    // picks it.
-    Korvane::LocalizationManager::GetMessage("PLAY");
-    bool known = false;
-    for (const auto& l : Korvane::LocalizationManager::validLanguages) known = known || l == code;
-    if (!known) Fail("unknown language '" + code + "'");
-    Korvane::LocalizationManager::userLanguage = code;
-#endif
     Engine::Prefs::SetString("Language", code);
+    if constexpr (requires(std::string s) {
+                      Localization::GetMessage(s);
+                      Localization::userLanguage = s;
+                      std::begin(Localization::validLanguages);
+                  }) {
+        Localization::GetMessage("PLAY");
+        bool known = false;
+        for (const auto& l : Localization::validLanguages) known = known || l == code;
+        if (!known) Fail("unknown language '" + code + "'");
+        Localization::userLanguage = code;
+    } else {
+        Engine::Log::Warning("This build has no localization; --lang only stores the preference \"Language\".");
+    }
 }
 
 void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {

@@ -8,7 +8,9 @@
 // once or over one second of real time (so it also plays while the game is
 // paused).
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"

@@ -32,9 +32,21 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
 std::shared_ptr<Material> Renderer::material() {
     if (!_ownMaterial) {
         const auto base = _shared ? _shared : _materialAsset.shared();
-        _ownMaterial = base ? base->Clone() : std::make_shared<Material>();
+        _ownMaterial = (base ? base : DefaultMaterial())->Clone();
     }
     return _ownMaterial;
+}
+
+std::shared_ptr<Material> Renderer::DefaultMaterial() {
+    static const auto builtIn = [] {
+        auto m = std::make_shared<Material>("Sprites/Default");
+        m->SetName("Sprites-Default");
+        return m;
+    }();
+    // Loaded once (or found missing once) per asset cache.
+    if (auto m = std::dynamic_pointer_cast<Material>(Resources::LoadAs(typeid(Material), "materials/Sprites-Default", true)))
+        return m;
+    return builtIn;
 }
 
 void Renderer::Reflect(Reflector& r) {

@@ -28,6 +28,11 @@ public:
     std::shared_ptr<Material> material();
     bool hasOwnMaterial() const { return _ownMaterial != nullptr; }
 
+    // What renderers without a material of their own draw with: the
+    // project's "materials/Sprites-Default" when the assets have one (so a
+    // theme switch on it reaches every such sprite), else a built-in one.
+    static std::shared_ptr<Material> DefaultMaterial();
+
     void Reflect(Reflector& r) override;
 
 protected:

@@ -53,17 +53,10 @@ float SceneDrawList::RasterScale(float pixelsPerUnit, const Vector3& lossyScale)
     return std::clamp(std::round(seen * 4.0f) / 4.0f, 0.25f, 4.0f);
 }
 
-const std::shared_ptr<Material>& SceneDrawList::DefaultMaterial() {
-    static const std::shared_ptr<Material> material = [] {
-        auto m = std::make_shared<Material>("Sprites/Default");
-        m->SetName("Default Sprite Material");
-        return m;
-    }();
-    return material;
-}
 
 void SceneDrawList::Build(const Camera& camera) {
     _batcher.Clear();
+    _default = Renderer::DefaultMaterial();
     _culled = 0;
     _pxPerUnit = static_cast<float>(Screen::height()) / std::max(2.0f * camera.orthographicSize, 1e-3f);
 
@@ -119,7 +112,7 @@ void SceneDrawList::AddSprite(SpriteRenderer& renderer) {
     if (renderer.sprite.empty()) return;
     const Sprite* sprite = renderer.sprite.Get();
     const auto materialPtr = renderer.sharedMaterial();
-    const Material& material = materialPtr ? *materialPtr : *DefaultMaterial();
+    const Material& material = materialPtr ? *materialPtr : *_default;
     const Color tint = renderer.color * material.color();
 
     // The picture, or the placeholder when the sprite or its picture is broken.
@@ -242,7 +235,7 @@ void SceneDrawList::AddMesh(MeshRenderer& renderer) {
         return;
     }
     const auto materialPtr = renderer.sharedMaterial();
-    const Material& material = materialPtr ? *materialPtr : *DefaultMaterial();
+    const Material& material = materialPtr ? *materialPtr : *_default;
     Vector2 uvMin, uvMax;
     const TextureKey key = KeyFor(material, uvMin, uvMax);
     const Color tint = material.color();

@@ -28,9 +28,6 @@ public:
     // Renderers left out because they lay outside the view.
     int culled() const { return _culled; }
 
-    // What renderers without a material of their own draw with.
-    static const std::shared_ptr<Material>& DefaultMaterial();
-
 private:
     void Visit(GameObject& object);
     void AddSprite(SpriteRenderer& renderer);
@@ -39,6 +36,7 @@ private:
     TextureKey KeyFor(const Material& material, Vector2& uvMin, Vector2& uvMax);
 
     TextureCache& _cache;
+    std::shared_ptr<Material> _default;
     SpriteBatcher _batcher;
     float _pxPerUnit = 100.0f; // screen pixels per world unit
     float RasterScale(float pixelsPerUnit, const Vector3& lossyScale) const;

@@ -58,8 +58,6 @@ protected:
 TEST_F(GLRender, DrawsSpritesMeshesAndPicturesAtTheirPlacesAndOrders) {
     Engine::Log::Capture cap;
     LoadPixels();
-    auto* disabled = Engine::GameObject::Find("Disabled")->GetComponent<Engine::SpriteRenderer>();
-    disabled->SetEnabled(false);
     const auto f = Frame();
     ASSERT_EQ(f.width(), 200);
     ASSERT_EQ(f.height(), 200);
@@ -114,6 +112,24 @@ TEST_F(GLRender, InvertedBlendsTheColourTowardItsInverse) {
     map->SetFloat("_Inverted", 0.0f);
     f = Frame();
     EXPECT_TRUE(Near(At(f, -3.3f, 3), kRed));
+
+    // Sprites that name no material share the project's default one, and
+    // follow it; a copy made from it starts from its current value.
+    auto defaults = Engine::Resources::Load<Engine::Material>("materials/Sprites-Default");
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(Engine::Renderer::DefaultMaterial(), defaults);
+    defaults->SetFloat("_Inverted", 1.0f);
+    auto* yellow = Engine::GameObject::Find("Yellow")->GetComponent<Engine::SpriteRenderer>();
+    auto* sheet = Engine::GameObject::Find("SheetRight")->GetComponent<Engine::SpriteRenderer>();
+    sheet->material();
+    defaults->SetFloat("_Inverted", 0.0f);
+    f = Frame();
+    EXPECT_TRUE(Near(At(f, 0, 0), kYellow));
+    EXPECT_TRUE(Near(At(f, -3, -3), kYellow)) << "its own copy stays inverted: blue shows yellow";
+    defaults->SetFloat("_Inverted", 1.0f);
+    f = Frame();
+    EXPECT_TRUE(Near(At(f, 0, 0), kBlue)) << "yellow inverted";
+    EXPECT_EQ(yellow->sharedMaterial(), nullptr);
 }
 
 TEST_F(GLRender, BlurMaterialBlursWhatLiesBehindItAndTintsIt) {

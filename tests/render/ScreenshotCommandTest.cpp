@@ -144,12 +144,15 @@ protected:
         dir = fs::temp_directory_path() / ("korvane-junction-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const auto& entry : fs::directory_iterator(KORVANE_ASSETS_DIR))
-            fs::create_directory_symlink(entry.path(), dir / entry.path().filename());
-        fs::remove(dir / "scenes");
-        fs::copy(fs::path(KORVANE_ASSETS_DIR) / "scenes", dir / "scenes");
-        fs::copy(fs::path(KORVANE_TEST_FIXTURES) / "render/demo", dir,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        // Links to the game's folders, except those the overlay adds to:
+        // those are copies, so nothing is ever written into the game's own.
+        const fs::path overlay = fs::path(KORVANE_TEST_FIXTURES) / "render/demo";
+        for (const auto& entry : fs::directory_iterator(KORVANE_ASSETS_DIR)) {
+            const fs::path target = dir / entry.path().filename();
+            if (fs::exists(overlay / entry.path().filename())) fs::copy(entry.path(), target, fs::copy_options::recursive);
+            else fs::create_directory_symlink(entry.path(), target);
+        }
+        fs::copy(overlay, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     void TearDown() override { fs::remove_all(dir); }
 
