@@ -99,19 +99,17 @@ void AnimationPlayback::Apply(Animator& animator) {
     }
 }
 
-void AnimationPlayback::Visit(GameObject& object) {
-    if (!object.activeInHierarchy() || object.IsDestroyPending()) return;
-    for (Animator* a : object.GetComponents<Animator>())
-        if (a->enabled() && a->HasAwoken()) Apply(*a);
-    // A track may switch children off (or on) while we walk them.
-    const std::vector<Transform*> children = object.transform().children();
-    for (Transform* child : children) Visit(child->gameObject());
-}
-
 void AnimationPlayback::Render() {
-    for (Scene* scene : Runtime::Current().loadedScenes()) {
-        const std::vector<GameObject*> roots = scene->GetRootGameObjects();
-        for (GameObject* root : roots) Visit(*root);
+    // The world's behaviour list instead of a walk of every object: with
+    // hundreds of cars the walk cost more than the tracks themselves.
+    const auto& behaviours = Runtime::Current().behaviours();
+    const size_t count = behaviours.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours[i];
+        if (!b || typeid(*b) != typeid(Animator)) continue;
+        auto* a = static_cast<Animator*>(b);
+        if (a->enabled() && a->HasAwoken() && a->gameObject().activeInHierarchy() && !a->gameObject().IsDestroyPending())
+            Apply(*a);
     }
 }
 

@@ -25,7 +25,6 @@ public:
     static void Apply(Animator& animator);
 
 private:
-    static void Visit(GameObject& object);
 };
 
 } // namespace Engine

@@ -69,8 +69,18 @@ glm::mat4 Camera::projectionMatrix() const {
 }
 
 Camera* Camera::main() {
+    // Asked for many times a frame (taps, the bot, screen-shape fitting):
+    // keep the last answer while it still holds rather than search the scene.
+    static Ref<Camera> cached;
+    if (Camera* c = cached.Get();
+        c && c->enabled() && c->gameObject().activeInHierarchy() && c->CompareTag("MainCamera") && !c->IsDestroyPending())
+        return c;
+    cached.Reset();
     for (GameObject* g : GameObject::FindGameObjectsWithTag("MainCamera"))
-        if (auto* c = g->GetComponent<Camera>(); c && c->enabled()) return c;
+        if (auto* c = g->GetComponent<Camera>(); c && c->enabled()) {
+            cached = c;
+            return c;
+        }
     return nullptr;
 }
 
