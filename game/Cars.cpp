@@ -28,6 +28,7 @@
 #include "game/SoundManager.h"
 #include "game/TrafficLight.h"
 #include "helper/Helper.h"
+#include "helper/QuickReference2D.h"
 
 ENGINE_REGISTER_TYPE(Korvane::Cars, "Korvane::Cars")
 
@@ -94,9 +95,10 @@ void Cars::Awake() {
         _statusSprite = icon.GetComponent<Engine::SpriteRenderer>();
         _iconScale = icon.transform().localScale();
     }
-    _body = GetComponent<Engine::Rigidbody2D>();
-    _sprite = GetComponent<Engine::SpriteRenderer>();
-    _box = GetComponent<Engine::BoxCollider2D>();
+    const GameHelper::QuickReference2D qr(gameObject());
+    _body = qr.rigidBody;
+    _sprite = qr.spriteRenderer;
+    _box = qr.boxCollider;
     shadow = GetComponentInChildren<Shadow>(true);
 
     _timer1 = UtilityMethods::WaitingClass(Wait1Time, [this] { OnFirstWaitDone(); });

@@ -148,6 +148,7 @@ private:
     UtilityMethods::WaitingClass _timer1{Wait1Time};
     UtilityMethods::WaitingClass _timer2{Wait2Time};
     Engine::Ref<Engine::GameObject> _obstacle;
+    // The car object's quick references (body, sprite, outline).
     Engine::Ref<Engine::Rigidbody2D> _body;
     Engine::Ref<Engine::SpriteRenderer> _sprite;
     Engine::Ref<Engine::BoxCollider2D> _box;

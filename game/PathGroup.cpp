@@ -14,7 +14,8 @@ void PathGroup::Reflect(Engine::Reflector& r) { r.Field("SpawnDelay", SpawnDelay
 
 void PathGroup::Awake() {
     childs.clear();
-    for (Path* lane : GetComponentsInChildren<Path>()) {
+    // The lanes below may not count as active yet while this object wakes.
+    for (Path* lane : GetComponentsInChildren<Path>(true)) {
         childs.emplace_back(lane);
         lane->MarkControlled(true);
     }

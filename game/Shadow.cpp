@@ -7,12 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
-// The physics and render layers each declare their own Engine::Bounds; until
-// they share one, the physics one is renamed here so that a collider and a
-// mesh can meet in one file. Nothing below uses either box type.
-#define Bounds PhysicsBounds
 #include "engine/physics/BoxCollider2D.h"
-#undef Bounds
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"

@@ -81,25 +81,31 @@ void GameObject::DeliverDeactivate(Component& c) {
 }
 
 void GameObject::PropagateActive(bool active) {
-    if (active) {
-        _activeInHierarchy = true;
-        // By index: callbacks may add components.
-        for (size_t i = 0; i < _components.size() && _activeInHierarchy; ++i) DeliverActivate(*_components[i]);
-        if (!_activeInHierarchy) return;
-        const auto children = _transform->children();
-        for (Transform* child : children) {
-            GameObject& g = child->gameObject();
-            if (_activeInHierarchy && g._activeSelf && !g._activeInHierarchy && child->parent() == _transform)
-                g.PropagateActive(true);
+    // The whole tree changes state first and hears about it after, so a
+    // parent's Awake or OnEnable already finds its children active (a lane
+    // group gathers its lanes there).
+    std::vector<Ref<GameObject>> changed;
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        changed.emplace_back(g);
+        const auto& kids = g->_transform->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+            GameObject& child = (*it)->gameObject();
+            const bool follows = active ? (child._activeSelf && !child._activeInHierarchy) : child._activeInHierarchy;
+            if (follows) stack.push_back(&child);
         }
-    } else {
-        _activeInHierarchy = false;
-        for (size_t i = 0; i < _components.size() && !_activeInHierarchy; ++i) DeliverDeactivate(*_components[i]);
-        if (_activeInHierarchy) return;
-        const auto children = _transform->children();
-        for (Transform* child : children) {
-            GameObject& g = child->gameObject();
-            if (g._activeInHierarchy && child->parent() == _transform) g.PropagateActive(false);
+    }
+    for (auto& ref : changed) ref->_activeInHierarchy = active;
+    for (auto& ref : changed) {
+        GameObject* g = ref.Get();
+        // A callback may have switched this part of the tree back already.
+        if (!g || g->_activeInHierarchy != active) continue;
+        // By index: callbacks may add components.
+        for (size_t i = 0; i < g->_components.size() && g->_activeInHierarchy == active; ++i) {
+            if (active) g->DeliverActivate(*g->_components[i]);
+            else g->DeliverDeactivate(*g->_components[i]);
         }
     }
 }

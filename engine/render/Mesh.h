@@ -11,7 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/render/Bounds.h"
+#include "engine/core/Bounds.h"
 
 namespace Engine {
 

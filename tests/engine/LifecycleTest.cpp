@@ -265,3 +265,23 @@ TEST(RuntimeTest, DestroyingWorldsOutOfOrderLeavesALiveOneCurrent) {
     b.reset();
     EXPECT_FALSE(Runtime::HasCurrent());
 }
+
+TEST_F(LifecycleTest, AParentWakingAlreadySeesItsChildrenActive) {
+    struct Counter : Behaviour {
+        size_t seenInAwake = 0, seenInEnable = 0;
+        void Awake() override { seenInAwake = GetComponentsInChildren<Recorder>().size(); }
+        void OnEnable() override { seenInEnable = GetComponentsInChildren<Recorder>().size(); }
+    };
+    GameObject* group = GameObject::Create("group");
+    group->SetActive(false);
+    auto* counter = group->AddComponent<Counter>();
+    for (const char* n : {"a", "b"}) {
+        GameObject* lane = GameObject::Create(n);
+        lane->transform().SetParent(&group->transform());
+        Add(*lane, n);
+    }
+    group->SetActive(true);
+    EXPECT_EQ(counter->seenInAwake, 2u);
+    EXPECT_EQ(counter->seenInEnable, 2u);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+}

@@ -6,7 +6,7 @@
 //
 // The standard road runs along y = 0 from west to east:
 //
-//   x = -12 lane entrance (spawn point), entrance circle at -11
+//   x = -12 lane entrance (spawn point), entrance circle at -11.5
 //   x = -10.5 map edge (crossed when a car enters the map)
 //   x = -8 .. -0.5 the light's leave zone (the queue in front of the light)
 //   x = -0.5 the light's stop point, light zone -0.2 .. 0.2
@@ -57,7 +57,7 @@ inline nlohmann::json CarTemplateJson(const std::string& name = "Car") {
     nlohmann::json car = nlohmann::json::parse(R"({
       "name": "Car", "tag": "Vehicle", "layer": 8,
       "components": [
-        {"type": "Engine::Rigidbody2D", "gravityScale": 0, "angularDrag": 0.05},
+        {"type": "Engine::Rigidbody2D", "gravityScale": 0, "drag": 2, "angularDrag": 2},
         {"type": "Engine::BoxCollider2D", "size": [1.0, 0.5]},
         {"type": "Engine::SpriteRenderer"},
         {"type": "Korvane::Cars"}
@@ -146,8 +146,9 @@ protected:
     }
 
     // A straight lane from `start` towards `towards`, with one entrance
-    // circle 1 unit in. Built inactive-free but under a group's control, so
-    // that only the test makes its cars (unless `selfSpawn`).
+    // circle half a unit in, where a car just made still touches it. Unless
+    // `selfSpawn`, the lane is marked as driven by a group, so that only the
+    // test makes its cars.
     Korvane::Path* StraightLane(const std::string& name, Engine::Vector2 start, Engine::Vector2 towards,
                                 bool countPoint = true, bool selfSpawn = false,
                                 GameHelper::Helper::Range delay = {1000.0f, 1000.0f}) {
@@ -156,7 +157,7 @@ protected:
         object->transform().SetPosition({start.x, start.y, 0.0f});
         const Engine::Vector2 d = Engine::Normalized(towards - start);
         Engine::GameObject* check = Child(object, name + "Check", {0.0f, 0.0f, 0.0f});
-        check->transform().SetPosition({start.x + d.x, start.y + d.y, 0.0f});
+        check->transform().SetPosition({start.x + 0.5f * d.x, start.y + 0.5f * d.y, 0.0f});
         check->SetLayer(Layer("Zone"));
         auto* circle = check->AddComponent<Engine::CircleCollider2D>();
         circle->SetRadius(0.4f);
@@ -181,7 +182,7 @@ protected:
 
     // A light facing east-bound traffic at `at`: its zone, its stop point 0.5
     // before it, its leave zone over the 7.5 units of queue before that, and
-    // a marker, with the game's lamp animations.
+    // a marker, with the game's lamp and marker animations.
     Korvane::TrafficLight* MakeLight(const std::string& name, Engine::Vector2 at) {
         Engine::GameObject* object = Engine::GameObject::Create(name);
         object->SetActive(false);
@@ -191,7 +192,9 @@ protected:
         auto* box = object->AddComponent<Engine::BoxCollider2D>();
         box->SetSize({0.4f, 1.0f});
         box->SetIsTrigger(true);
-        auto* lamp = object->AddComponent<Engine::Animator>();
+        // The lamp animations pulse the scale of what they sit on, so they
+        // live on a child: the light's zone and stop point must not move.
+        auto* lamp = Child(object, "Lamp", {0.0f, 0.0f, 0.0f})->AddComponent<Engine::Animator>();
         lamp->SetRuntimeAnimatorController(
             Engine::AssetRef<Engine::AnimatorController>(std::string("animations/TrafficLight")), false);
         Engine::GameObject* stop = Child(object, "Stop", {-0.5f, 0.0f, 0.0f});
