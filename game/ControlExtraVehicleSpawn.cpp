@@ -13,9 +13,9 @@ namespace Korvane {
 namespace {
 
 // Every IVehicleMove on `object` and its active descendants, depth first,
-// this object first. Activity is judged by the objects' own switches: while
-// a scene wakes, the children of the waking spawner are not yet marked
-// active in the hierarchy, although they are about to be.
+// this object first. Activity is judged by the objects' own switches below
+// the spawner, so the answer does not hang on how far a waking tree has
+// been marked active when the spawner wakes.
 void CollectVehicles(Engine::GameObject& object, std::vector<Engine::Ref<IVehicleMove>>& out) {
     if (!object.activeSelf()) return;
     for (const auto& c : object.components())
@@ -40,6 +40,13 @@ void ControlExtraVehicleSpawn::Awake() {
     if (!CreateCopy) return;
     Engine::GameObject* first = _toControl.front()->GetVehicleObject();
     if (!first) return;
+    // A copy of the spawner's own object would hold a spawner that copies
+    // itself again as it wakes, without end.
+    if (first == &gameObject()) {
+        Engine::Log::Error("ControlExtraVehicleSpawn '" + gameObject().Path() +
+                           "' cannot copy a vehicle that sits on its own object; no copies made.");
+        return;
+    }
     for (int32_t i = 0; i < copiesCount; ++i) {
         Engine::GameObject* copy = Engine::Instantiate(*first, &transform());
         if (!copy) continue;

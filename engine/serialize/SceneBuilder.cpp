@@ -16,6 +16,10 @@
 namespace Engine {
 namespace {
 
+// A component entry names its class with "component"; older files use
+// "type", which then cannot also be a field (an Image's fill type is one).
+const char* ClassKey(const Json& entry) { return entry.is_object() && entry.contains("component") ? "component" : "type"; }
+
 const std::initializer_list<std::string_view> kObjectKeys = {"name",  "id",    "tag",        "layer",    "active",
                                                             "position", "rotation", "scale", "components", "children",
                                                             "prefab"};
@@ -168,11 +172,12 @@ private:
     }
 
     void ComponentEntry(GameObject& g, const Json& c, const std::string& here, bool overrideExisting) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-            _ctx.Report(here + ": every component needs a \"type\" text");
+        const char* key = ClassKey(c);
+        if (!c.is_object() || !c.contains(key) || !c[key].is_string()) {
+            _ctx.Report(here + ": every component needs a \"component\" (or \"type\") text naming its class");
             return;
         }
-        const std::string type = c["type"].get<std::string>();
+        const std::string type = c[key].get<std::string>();
         const auto* entry = TypeRegistry::Instance().Find(type);
         if (!entry || !entry->isComponent) {
             _ctx.Report(here + ": unknown component type '" + type + "'");
@@ -255,14 +260,16 @@ struct ActivationHold {
 } // namespace
 
 void SceneBuilder::LoadComponent(Component& c, const Json& fields, SerializeContext& ctx, const std::string& where) {
+    const std::string_view key = ClassKey(fields);
     Json copy = fields;
+    if (copy.is_object()) copy.erase(std::string(key)); // the class name is not a field
     Reflector r(Reflector::Mode::Load, copy, ctx, where);
     c.Reflect(r);
     // Behaviours share one on/off switch handled here; other components that
     // can be switched off (renderers, colliders) declare "enabled" themselves.
     auto* b = dynamic_cast<Behaviour*>(&c);
-    if (b) r.CheckUnknown({"type", "enabled"});
-    else r.CheckUnknown({"type"});
+    if (b) r.CheckUnknown({key, "enabled"});
+    else r.CheckUnknown({key});
     if (const auto it = fields.find("enabled"); b && it != fields.end()) {
         if (!it->is_boolean()) ctx.Report(where + ": 'enabled' must be true or false");
         else b->SetEnabled(it->get<bool>());
@@ -271,7 +278,7 @@ void SceneBuilder::LoadComponent(Component& c, const Json& fields, SerializeCont
 
 Json SceneBuilder::SaveComponent(const Component& c, SerializeContext& ctx) {
     Json out = Json::object();
-    out["type"] = std::string(c.TypeName());
+    out["component"] = std::string(c.TypeName());
     if (const auto* b = dynamic_cast<const Behaviour*>(&c)) out["enabled"] = b->enabled();
     Reflector r(Reflector::Mode::Save, out, ctx, ctx.file);
     const_cast<Component&>(c).Reflect(r);

@@ -6,7 +6,8 @@
 //                "objects": [ <object>, ... ] }
 // <object>:    { "name", "id", "tag", "layer", "active", "position": [x,y(,z)],
 //                "rotation": degrees, "scale": [x,y(,z)],
-//                "components": [ { "type": "Korvane::Cars", "enabled": true, <fields> } ],
+//                "components": [ { "component": "Korvane::Cars", "enabled": true, <fields> } ],
+//                (older files name the class with "type"; then "type" cannot be a field)
 //                "children": [ <object>, ... ] }
 //          or  { "prefab": "prefabs/Car", <any of the keys above as overrides> }
 //

@@ -18,6 +18,7 @@
 #include "engine/serialize/Prefab.h"
 #include "engine/serialize/Reflector.h"
 #include "engine/serialize/SceneBuilder.h"
+#include "engine/ui/Graphic.h"
 
 using namespace Engine;
 
@@ -293,4 +294,26 @@ TEST_F(SceneFixture, LoadAllListsEachResourceOnce) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0]->text, "bye\n");
     EXPECT_EQ(texts[1]->text, "hello\n") << "the first extension in the loader's order wins";
+}
+
+TEST_F(SceneFixture, ComponentKeyLeavesTypeFreeForFields) {
+    Runtime rt;
+    const Json file = Json::parse(R"({"name": "S", "objects": [
+        {"name": "Bar", "components": [{"component": "Engine::UI::Image", "type": "Filled", "fillAmount": 0.25}]},
+        {"name": "Old", "components": [{"type": "Engine::UI::Image", "fillAmount": 0.5}]}
+    ]})");
+    std::vector<std::string> errors;
+    SerializeContext ctx;
+    ctx.file = "inline";
+    ctx.errors = &errors;
+    Scene& scene = rt.CreateScene("s", -1, "", true);
+    SceneBuilder::BuildScene(file, scene, ctx);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    auto* bar = GameObject::Find("Bar")->GetComponent<Image>();
+    EXPECT_EQ(bar->type, Image::Type::Filled);
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 0.25f);
+    EXPECT_FLOAT_EQ(GameObject::Find("Old")->GetComponent<Image>()->fillAmount(), 0.5f);
+    // Copies are written in the new form and read back the same.
+    GameObject* copy = Instantiate(*GameObject::Find("Bar"));
+    EXPECT_EQ(copy->GetComponent<Image>()->type, Image::Type::Filled);
 }

@@ -161,6 +161,24 @@ TEST_F(SpawnerTest, CopiesOfTheFirstVehicleJoinLastAndDriveThemselves) {
     EXPECT_GT(x2, -10.0f);
 }
 
+TEST_F(SpawnerTest, AVehicleOnTheSpawnersOwnObjectIsNotCopied) {
+    // Copying the spawner's own object would copy the spawner too, which
+    // would copy itself again as it woke, without end.
+    auto* root = Engine::GameObject::Create("Spawner");
+    root->SetActive(false);
+    spawner = root->AddComponent<ControlExtraVehicleSpawn>();
+    spawner->CreateCopy = true;
+    spawner->copiesCount = 2;
+    auto* plane = root->AddComponent<Korvane::StraightMovingVehicles>();
+    plane->Vehicle = &root->transform();
+    Engine::Log::Capture cap;
+    root->SetActive(true);
+    EXPECT_TRUE(cap.Contains(Engine::LogLevel::Error, "cannot copy a vehicle that sits on its own object"));
+    EXPECT_EQ(spawner->ToControl().size(), 1u);
+    EXPECT_EQ(root->transform().childCount(), 0);
+    EXPECT_TRUE(plane->IsControlled());
+}
+
 TEST_F(SpawnerTest, AControlledVehicleNeverBooksARunOfItsOwnNotEvenAfterARun) {
     auto* root = Engine::GameObject::Create("Spawner");
     root->SetActive(false);
