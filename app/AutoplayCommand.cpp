@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Command.h"
+#include "engine/core/Log.h"
 #include "game/bot/AutoplaySession.h"
 #include "game/bot/BotPolicy.h"
 #include "game/bot/ScratchDataFolder.h"
@@ -24,9 +25,12 @@ struct AutoplayArgs {
     std::string policy = "smart";
     std::string record;
     double timeLimit = 1800.0;
+    bool verbose = false;
 };
 
 void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
+    // The result line is the output; the game's own log only when asked.
+    Engine::Log::SetConsoleEnabled(a.verbose);
     AutoplaySession::Options o;
     o.Level = a.level;
     o.Chaos = a.chaos;
@@ -72,5 +76,6 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     cmd->add_option("--time-limit", a->timeLimit, "Give up a level that has not ended after this many game seconds")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    cmd->add_flag("--verbose", a->verbose, "Show the game's log while it plays");
     cmd->callback([a, &options] { Autoplay(*a, options); });
 })

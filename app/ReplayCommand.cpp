@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Command.h"
+#include "engine/core/Log.h"
 #include "game/bot/AutoplaySession.h"
 #include "game/bot/ScratchDataFolder.h"
 #include "game/bot/TapRecording.h"
@@ -16,7 +17,8 @@ using Korvane::Bot::AutoplayResult;
 using Korvane::Bot::AutoplaySession;
 using Korvane::Bot::TapRecording;
 
-void Replay(const std::string& file, const Korvane::App::AppOptions& app) {
+void Replay(const std::string& file, bool verbose, const Korvane::App::AppOptions& app) {
+    Engine::Log::SetConsoleEnabled(verbose);
     std::string error;
     const auto recording = TapRecording::Load(file, error);
     if (!recording) {
@@ -39,7 +41,9 @@ void Replay(const std::string& file, const Korvane::App::AppOptions& app) {
 
 KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     auto file = std::make_shared<std::string>();
+    auto verbose = std::make_shared<bool>(false);
     auto* cmd = app.add_subcommand("replay", "Play a recorded autoplay run again and print its JSON line");
     cmd->add_option("file", *file, "A recording made with korvane autoplay --record")->required();
-    cmd->callback([file, &options] { Replay(*file, options); });
+    cmd->add_flag("--verbose", *verbose, "Show the game's log while it plays");
+    cmd->callback([file, verbose, &options] { Replay(*file, *verbose, options); });
 })

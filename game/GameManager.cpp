@@ -1,8 +1,8 @@
 #include "game/GameManager.h"
 
 #include <cmath>
-#include <map>
 #include <string>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -26,14 +26,13 @@
 #include "game/Path.h"
 #include "game/PathGroup.h"
 #include "game/RandomiseCarType.h"
-#include "game/TrafficLight.h"
 #include "game/SoundManager.h"
+#include "game/TrafficLight.h"
 #include "game/saved_data/GameProgress.h"
 #include "game/saved_data/GameSettings.h"
 #include "game/saved_data/StoredPreferences.h"
 #include "helper/Helper.h"
 #include "text/DarkModeManager.h"
-
 
 ENGINE_REGISTER_TYPE(Korvane::GameManager, "Korvane::GameManager")
 
@@ -127,7 +126,6 @@ void GameManager::Start() {
         // Without its data the level cannot run: nothing scores, spawns or
         // takes taps, and above all nothing ends and stores a result.
         Engine::Log::Error("LevelData not assigned. Cannot Run The Game!");
-        _missingLevelData = true;
         _levelActive = false;
         ProcessInput = false;
         return;
@@ -177,7 +175,9 @@ void GameManager::OnCarHit() {
 }
 
 void GameManager::VIPCrashed() {
-    if (!_canFail) return;
+    // A VIP that crashes after the end (cars drive on for a moment) does not
+    // change the result already given.
+    if (!_canFail || !_levelActive) return;
     _vipCrashed = true;
     LevelCompleted();
 }
@@ -389,19 +389,21 @@ TrafficLight* GameManager::RaycastTrafficLight() const {
 
 void GameManager::ManageInput() {
     if (!ProcessInput || !_levelActive || _gamePaused) return;
+    const bool down = Engine::Input::GetMouseButtonDown(0);
+    if (!down && !Engine::Input::GetMouseButton(0)) return;
     // Without a camera there is no world point under the finger.
     if (!Engine::Camera::main()) return;
     const auto isWreck = [](const Cars* car) {
         return car && car->enabled() && car->CurrentCarStatus() == CarStatus::Damaged;
     };
-    if (Engine::Input::GetMouseButtonDown(0)) {
+    if (down) {
         for (Cars* car : RaycastAllCars())
             if (isWreck(car)) {
                 car->TapDown();
                 return;
             }
         if (TrafficLight* light = RaycastTrafficLight()) light->OnTapDown();
-    } else if (Engine::Input::GetMouseButton(0)) {
+    } else {
         for (Cars* car : RaycastAllCars())
             if (isWreck(car)) car->TapDown();
     }

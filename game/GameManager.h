@@ -69,7 +69,6 @@ public:
     // The dark theme is on ("DarkMode" = 1).
     bool darkMode = false;
     bool DarkMode() const { return darkMode; }
-    void SetDarkModeFlag(bool value) { darkMode = value; }
 
     // Raised after the progress was loaded or merged from the cloud, so that
     // a level-select screen, while one exists, rebuilds its buttons.
@@ -191,7 +190,6 @@ private:
     bool _gamePaused = false;
     bool _chaosMode = false;
     bool _interactablesGathered = false;
-    bool _missingLevelData = false;
     std::optional<EndGameInfo> _endGameInfo;
     int _lastStars = 0;
     Engine::Event<bool>::Token _cloudLoadToken = 0;

@@ -55,9 +55,9 @@ void SoundManager::Start() { Vibrate = StoredPreferences::ReadVibrate(); }
 void SoundManager::Record(std::string_view name, std::string args) {
     if (_events.size() >= MaxRecordedEvents) _events.pop_front();
     _events.push_back({std::string(name), std::move(args)});
-    auto it = _counts.find(name);
-    if (it == _counts.end()) _counts.emplace(std::string(name), 1);
-    else ++it->second;
+    // Counted by its name and, with arguments, by its full form too.
+    ++_counts[std::string(name)];
+    if (!_events.back().Args.empty()) ++_counts[_events.back().ToString()];
 }
 
 std::vector<std::string> SoundManager::EventNames() const {

@@ -93,7 +93,8 @@ public:
     const std::deque<SoundEvent>& Events() const { return _events; }
     // Every recorded event as "Name" or "Name(args)", oldest first.
     std::vector<std::string> EventNames() const;
-    // How often an event was called since the manager woke (or the last clear).
+    // How often an event was called since the manager woke (or the last
+    // clear), by its name ("OnCarEnter") or its full form ("OnCarEnter(true)").
     int Count(std::string_view name) const;
     bool Played(std::string_view name) const { return Count(name) > 0; }
     void ClearEvents();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -17,6 +19,7 @@
 #include "game/Cars.h"
 #include "game/ControlExtraVehicleSpawn.h"
 #include "game/GameManager.h"
+#include "game/LayerChanger.h"
 #include "game/Path.h"
 #include "game/PathGroup.h"
 #include "game/StraightMovingVehicles.h"
@@ -32,7 +35,7 @@ using Engine::Vector3;
 
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 // Route lines are sampled this finely.
-constexpr float SampleSpacing = 0.1f;
+constexpr float SampleSpacing = 0.2f;
 // A car that finished its spline coasts straight on for about this far
 // before it leaves the map; a straight lane runs on to the map's edge.
 constexpr float CoastLength = 12.0f;
@@ -49,6 +52,13 @@ constexpr float ReleaseLatency = 0.06f;
 constexpr float DefaultHalfLength = 0.6f;
 
 Vector2 Flat(const Vector3& v) { return {v.x, v.y}; }
+
+// A straight stretch, sampled as finely as the curves are, so that every
+// stretch of it can be compared with the other routes.
+void AddLine(TrafficPlanner::Polyline& line, const Vector2& from, const Vector2& to) {
+    const int steps = std::max(1, static_cast<int>(glm::length(to - from) / SampleSpacing));
+    for (int i = 0; i <= steps; ++i) line.Add(from + (to - from) * (static_cast<float>(i) / steps));
+}
 
 // Time for a car that accelerates as the cars do (speed factor closing on 1
 // at rate 2 per second) from speed `v0` to cover `distance`.
@@ -106,9 +116,35 @@ Vector2 TrafficPlanner::Polyline::At(float s) const {
     return _points[i - 1] + (_points[i] - _points[i - 1]) * f;
 }
 
+bool TrafficPlanner::Polyline::NearBox(const Polyline& other, float margin) const {
+    if (_points.empty() || other._points.empty()) return false;
+    const auto box = [](const std::vector<Vector2>& pts, Vector2& lo, Vector2& hi) {
+        lo = hi = pts.front();
+        for (const Vector2& p : pts) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    };
+    Vector2 alo, ahi, blo, bhi;
+    box(_points, alo, ahi);
+    box(other._points, blo, bhi);
+    return alo.x - margin <= bhi.x && blo.x - margin <= ahi.x && alo.y - margin <= bhi.y && blo.y - margin <= ahi.y;
+}
+
 float TrafficPlanner::Polyline::Project(const Vector2& q, float* distance) const {
+    return ProjectNear(q, 0.0f, Infinity, distance);
+}
+
+float TrafficPlanner::Polyline::ProjectNear(const Vector2& q, float around, float window, float* distance) const {
     float best = Infinity, bestArc = 0.0f;
-    for (size_t i = 0; i + 1 < _points.size(); ++i) {
+    size_t first = 0, last = _points.size();
+    if (window < Infinity && !_arc.empty()) {
+        first = static_cast<size_t>(std::lower_bound(_arc.begin(), _arc.end(), around - window) - _arc.begin());
+        if (first > 0) --first;
+        last = std::min(_points.size(),
+                        static_cast<size_t>(std::upper_bound(_arc.begin(), _arc.end(), around + window) - _arc.begin()) + 1);
+    }
+    for (size_t i = first; i + 1 < last; ++i) {
         const Vector2 a = _points[i], ab = _points[i + 1] - a;
         const float len2 = glm::dot(ab, ab);
         const float f = len2 > 0.0f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
@@ -137,6 +173,14 @@ struct TrafficPlanner::Track {
     float spawnMinimum = 0.0f;
     double lastSpawn = -1.0;
     std::vector<Zone> zones; // counting lanes only
+    // Per route point: 0 on the road, 1 on a bridge (lanes only).
+    std::vector<uint8_t> level;
+    uint8_t LevelAt(float s) const {
+        if (level.empty()) return 0;
+        const auto& a = route.arc();
+        const size_t i = static_cast<size_t>(std::lower_bound(a.begin(), a.end(), s) - a.begin());
+        return level[std::min(i, level.size() - 1)];
+    }
 
     // Hazards.
     Engine::Ref<TrainSystem> train;
@@ -155,6 +199,9 @@ struct TrafficPlanner::Track {
 struct TrafficPlanner::CarSeen {
     int64_t lastFrame = -2;
     double waitingSince = -1.0;
+    int track = -1;
+    float arc = 0.0f;
+    bool entered = false;
 };
 
 TrafficPlanner::TrafficPlanner() = default;
@@ -189,14 +236,13 @@ bool TrafficPlanner::Initialise() {
             if (pts.size() >= 2) {
                 const Vector2 end = pts.back();
                 const Vector2 dir = glm::normalize(end - pts[pts.size() - 2]);
-                t.route.Add(end + dir * CoastLength);
+                AddLine(t.route, end, end + dir * CoastLength);
             }
         } else {
             Vector2 dir{1, 0};
             p->CorrectDirection(dir);
             const Vector2 start = Flat(p->transform().position());
-            t.route.Add(start);
-            t.route.Add(start + dir * StraightLaneLength);
+            AddLine(t.route, start, start + dir * StraightLaneLength);
         }
         t.spawnMinimum = p->SpawnDelay.Minimum;
         for (const PathGroup* g : groups)
@@ -212,7 +258,27 @@ bool TrafficPlanner::Initialise() {
         std::sort(t.stops.begin(), t.stops.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         t.lastSpawn = _startTime;
+        _laneTracks[p] = static_cast<int>(_tracks.size());
         _tracks.push_back(std::move(t));
+    }
+
+    // The road level of each lane point: layer-change zones move the cars
+    // that pass through them onto the bridge or back to the road, and cars
+    // on different levels never touch.
+    std::vector<std::pair<const Engine::Collider2D*, uint8_t>> changers;
+    for (Engine::GameObject* object : scene.AllObjects()) {
+        if (!object->activeInHierarchy() || object->IsDestroyPending()) continue;
+        if (const LayerChanger* changer = object->GetComponent<LayerChanger>())
+            for (const Engine::Collider2D* c : object->GetComponents<Engine::Collider2D>())
+                changers.emplace_back(c, changer->roadType == LayerChanger::RoadType::Bridge ? 1 : 0);
+    }
+    for (Track& t : _tracks) {
+        uint8_t level = 0;
+        for (const Vector2& p : t.route.points()) {
+            for (const auto& [collider, zoneLevel] : changers)
+                if (collider->OverlapPoint(p)) level = zoneLevel;
+            t.level.push_back(level);
+        }
     }
 
     for (Engine::GameObject* object : scene.AllObjects()) {
@@ -222,8 +288,7 @@ bool TrafficPlanner::Initialise() {
             Track t;
             t.kind = Track::Kind::Train;
             t.train = train;
-            t.route.Add(Flat(train->StartPoint->position()));
-            t.route.Add(Flat(train->EndPoint->position()));
+            AddLine(t.route, Flat(train->StartPoint->position()), Flat(train->EndPoint->position()));
             t.speed = TrainSystem::Speed;
             t.length = std::max(train->TrainSize(), ExtentOf(train->Train->gameObject()));
             t.ownMinimum = train->SpawnDelay().Minimum;
@@ -259,8 +324,7 @@ bool TrafficPlanner::Initialise() {
                 const Vector3 p{local.x, local.y, 0.0f};
                 return Flat(parent ? parent->TransformPoint(p) : p);
             };
-            t.route.Add(world(v->StartPos));
-            t.route.Add(world(v->EndPos));
+            AddLine(t.route, world(v->StartPos), world(v->EndPos));
             t.speed = v->CompleteInSeconds > 0.0f ? t.route.length() / v->CompleteInSeconds : Infinity;
             t.length = std::max(1.0f, ExtentOf(v->Vehicle->gameObject()));
             t.ownMinimum = v->SpawnDelay().Minimum;
@@ -287,12 +351,21 @@ bool TrafficPlanner::Initialise() {
         const auto& arc = own.route.arc();
         for (size_t j = 0; j < _tracks.size(); ++j) {
             if (j == i || _tracks[j].route.empty()) continue;
-            const Polyline& other = _tracks[j].route;
+            const Track& otherTrack = _tracks[j];
+            const Polyline& other = otherTrack.route;
+            if (!own.route.NearBox(other, Clearance)) continue;
+            const bool bothCars = otherTrack.kind == Track::Kind::Lane;
+            // Whether a vehicle at own point k can touch one on the other route.
+            const auto touching = [&](size_t k, float& s) {
+                float distance = 0.0f;
+                s = other.Project(pts[k], &distance);
+                if (distance >= Clearance) return false;
+                return !bothCars || own.level[k] == otherTrack.LevelAt(s);
+            };
             size_t k = 0;
             while (k < pts.size()) {
-                float distance = 0.0f;
-                other.Project(pts[k], &distance);
-                if (distance >= Clearance) {
+                float s0 = 0.0f;
+                if (!touching(k, s0)) {
                     ++k;
                     continue;
                 }
@@ -303,13 +376,28 @@ bool TrafficPlanner::Initialise() {
                 z.d = -Infinity;
                 size_t last = k;
                 for (; k < pts.size(); ++k) {
-                    const float s = other.Project(pts[k], &distance);
-                    if (distance >= Clearance) break;
+                    float s = 0.0f;
+                    if (!touching(k, s)) break;
                     z.c = std::min(z.c, s);
                     z.d = std::max(z.d, s);
                     last = k;
                 }
                 z.b = arc[last];
+                // The other route's own stretch near this one: every point of
+                // it within reach of this zone.
+                {
+                    const float mid = 0.5f * (z.a + z.b);
+                    const float reach = 0.5f * (z.b - z.a) + Clearance;
+                    const auto& otherPts = other.points();
+                    for (size_t m = 0; m < otherPts.size(); ++m) {
+                        float gap = 0.0f;
+                        const float at = own.route.ProjectNear(otherPts[m], mid, reach, &gap);
+                        if (gap < Clearance && at >= z.a - Clearance && at <= z.b + Clearance) {
+                            z.c = std::min(z.c, other.arc()[m]);
+                            z.d = std::max(z.d, other.arc()[m]);
+                        }
+                    }
+                }
                 // A stretch both routes run along the same way: only the
                 // join can bring two vehicles together.
                 const float mid = 0.5f * (z.a + z.b);
@@ -332,25 +420,51 @@ bool TrafficPlanner::Initialise() {
 
 // ---- Watching the map -------------------------------------------------------
 
+int TrafficPlanner::TrackOf(const Path* lane) const {
+    const auto it = _laneTracks.find(lane);
+    return it == _laneTracks.end() ? -1 : it->second;
+}
+
+float TrafficPlanner::ArcOf(const Cars& car) const {
+    const auto it = _cars.find(&car);
+    if (it != _cars.end() && it->second.track >= 0) return it->second.arc;
+    const int track = TrackOf(car.CurrentPath.Get());
+    return track >= 0 ? _tracks[static_cast<size_t>(track)].route.Project(Flat(car.transform().position())) : 0.0f;
+}
+
 void TrafficPlanner::Observe() {
     const double now = Engine::Time::timeAsDouble();
     const int64_t frame = Engine::Time::frameCount();
     _onMap.clear();
-    for (Engine::GameObject* object : Engine::SceneManager::GetActiveScene().AllObjects()) {
-        if (!object->activeInHierarchy() || object->IsDestroyPending()) continue;
-        const Cars* car = object->GetComponent<Cars>();
-        if (!car) continue;
+    // The world's behaviours, not every object of the map: the map's art
+    // outnumbers its cars many times over.
+    for (const Engine::Behaviour* behaviour : Engine::Runtime::Current().behaviours()) {
+        if (!behaviour || typeid(*behaviour) != typeid(Cars)) continue;
+        const auto* car = static_cast<const Cars*>(behaviour);
+        const Engine::GameObject& object = car->gameObject();
+        if (!object.activeInHierarchy() || object.IsDestroyPending() || car->IsDestroyPending()) continue;
         _onMap.push_back(car);
-        if (!car->enabled()) continue;
         CarSeen& seen = _cars[car];
-        if (seen.lastFrame != frame - 1) {
-            // Newly on the map (the pool may hand out the same car again).
+        // Newly on the map. The pool may hand the same car out again in the
+        // very frame it took it back, so a new lane, or a car that has not
+        // yet entered the map after one that had, is a new car too.
+        const int track = TrackOf(car->CurrentPath.Get());
+        const bool fresh = seen.lastFrame != frame - 1 || track != seen.track || (seen.entered && !car->CrossedRoadEnd);
+        seen.entered = car->CrossedRoadEnd;
+        if (fresh) {
             seen.waitingSince = -1.0;
-            for (Track& t : _tracks)
-                if (t.kind == Track::Kind::Lane && t.lane.Get() == car->CurrentPath.Get()) t.lastSpawn = now;
+            seen.track = track;
+            if (seen.track >= 0) _tracks[static_cast<size_t>(seen.track)].lastSpawn = now;
+        }
+        if (seen.track >= 0) {
+            const Polyline& route = _tracks[static_cast<size_t>(seen.track)].route;
+            const Vector2 at = Flat(car->transform().position());
+            float distance = 0.0f;
+            seen.arc = fresh ? route.Project(at) : route.ProjectNear(at, seen.arc, 2.0f, &distance);
+            if (!fresh && distance > 1.5f) seen.arc = route.Project(at); // pushed off its way
         }
         seen.lastFrame = frame;
-        if (car->Waiting) {
+        if (car->enabled() && car->Waiting) {
             if (seen.waitingSince < 0.0) seen.waitingSince = now;
         } else {
             seen.waitingSince = -1.0;
@@ -380,7 +494,7 @@ void TrafficPlanner::CarWindows(const Cars& car, int track, float c, float d, st
     const CarStatus status = car.CurrentCarStatus();
     if (status == CarStatus::Dead) return; // its collider no longer touches anything
     const float half = HalfLengthOf(car);
-    const float x = t.route.Project(Flat(car.transform().position()));
+    const float x = ArcOf(car);
     const float front = x + half, back = x - half;
     const bool overlapsNow = back < d + half && front > c - half;
 
@@ -396,7 +510,7 @@ void TrafficPlanner::CarWindows(const Cars& car, int track, float c, float d, st
                 held = false;
     }
     if (held) {
-        const float stopFront = std::max(front, t.route.Project(car.StopPosition));
+        const float stopFront = std::max(front, t.route.ProjectNear(car.StopPosition, x, 3.0f));
         if (back < d + half && stopFront > c - half) out.push_back({0.0f, Infinity});
         return;
     }
@@ -474,7 +588,7 @@ std::vector<TrafficPlanner::Window> TrafficPlanner::Occupancy(int track, float c
         if (car == except || car->CurrentPath.Get() != t.lane.Get()) continue;
         if (!car->enabled() && car->CurrentCarStatus() != CarStatus::Damaged) {
             // A car whose route has ended coasts on at its last speed.
-            const float x = t.route.Project(Flat(car->transform().position()));
+            const float x = ArcOf(*car);
             const float half = HalfLengthOf(*car);
             if (x - half > d) continue;
             const float enter = (c - x - half) / Cars::Speed, leave = (d - x + half) / Cars::Speed;
@@ -502,14 +616,18 @@ bool TrafficPlanner::SafeToRelease(const Cars& car, int lane, float carArc, floa
         if (other == &car || other->CurrentCarStatus() != CarStatus::Damaged) continue;
         float distance = 0.0f;
         const float x = own.route.Project(Flat(other->transform().position()), &distance);
-        if (distance < Clearance && x > back && x < limitArc + half) return false;
+        if (distance < Clearance && x > back && x < limitArc + half) {
+            return false;
+        }
     }
     for (const Zone& z : own.zones) {
         if (z.b < back || z.a > limitArc) continue;
         const float enter = ReleaseLatency + TimeToCover(0.0f, z.a - front);
         const float leave = limitArc < z.b + half ? Infinity : ReleaseLatency + TimeToCover(0.0f, z.b - back);
         for (const Window& w : Occupancy(z.other, z.c, z.d, &car))
-            if (Overlaps(w, enter - TimeMargin, leave + TimeMargin)) return false;
+            if (Overlaps(w, enter - TimeMargin, leave + TimeMargin)) {
+                return false;
+            }
     }
     return true;
 }
@@ -566,11 +684,24 @@ std::optional<Vector2> TrafficPlanner::ReleaseACar() {
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.waited > b.waited; });
+    // Lanes kept clear for a car that has waited long: releasing a car that
+    // crosses its way would only push its turn further back.
+    std::vector<int> reserved;
+    const auto crossesReserved = [&](int lane) {
+        for (const int r : reserved)
+            for (const Zone& z : _tracks[static_cast<size_t>(r)].zones)
+                if (z.other == lane) return true;
+        return false;
+    };
     for (const Candidate& c : candidates) {
+        if (crossesReserved(c.lane)) continue;
         const Track& t = _tracks[static_cast<size_t>(c.lane)];
-        const float carArc = t.route.Project(Flat(c.car->transform().position()));
+        const float carArc = ArcOf(*c.car);
         const float limit = NextClosedStop(c.lane, c.stopArc + 0.5f);
-        if (!SafeToRelease(*c.car, c.lane, carArc, std::min(limit, t.route.length()))) continue;
+        if (!SafeToRelease(*c.car, c.lane, carArc, std::min(limit, t.route.length()))) {
+            if (c.waited >= PriorityWait) reserved.push_back(c.lane);
+            continue;
+        }
         const Engine::Collider2D* collider = c.light->gameObject().GetComponent<Engine::Collider2D>();
         const Vector2 at = collider ? Flat(collider->bounds().center) : Flat(c.light->transform().position());
         if (const auto point = ScreenPoint(at)) return point;
@@ -582,8 +713,11 @@ std::optional<Vector2> TrafficPlanner::Decide(bool canTap) {
     if (!_initialised && !Initialise()) return std::nullopt;
     Observe();
     const GameManager* manager = GameManager::Instance.Get();
+    ++_framesWatched;
     if (!canTap || !manager || !manager->LevelActive() || !manager->ProcessInput || manager->GamePaused()) return std::nullopt;
     if (auto wreck = SweepWrecks()) return wreck;
+    // A light is looked at every third frame: soon enough for any queue.
+    if (_framesWatched % 3 != 0) return std::nullopt;
     return ReleaseACar();
 }
 

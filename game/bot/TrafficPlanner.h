@@ -9,12 +9,15 @@
 // Then, once a frame, it first sweeps away any wreck, and otherwise looks
 // for the light whose queue has waited longest and opens it for one car if
 // that car can cross every conflict zone on its way to the next light (or
-// its exit) well clear of every vehicle that may be there at the same time:
+// its exit) well clear of every vehicle that may be there at the same time
+// (a car that has waited long is not overtaken by cars that would cross its
+// way):
 // cars already driving, tinted cars that ignore lights (and those a lane
 // may still send in), trains, trams and crossing vehicles (and the next run
 // their timetable allows). Vehicles are predicted along their routes at
 // their top speeds, with a margin of time on either side.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,9 +42,12 @@ class TrafficPlanner {
 public:
     // Two routes closer than this (centre line to centre line) can carry
     // vehicles that touch.
-    static constexpr float Clearance = 1.35f;
+    static constexpr float Clearance = 0.9f;
     // Seconds kept free before and after a vehicle's passage of a zone.
-    static constexpr float TimeMargin = 0.8f;
+    static constexpr float TimeMargin = 0.45f;
+    // A car held this long gets its turn before any car that would cross
+    // its way (patience runs out after about 20 s).
+    static constexpr float PriorityWait = 8.0f;
 
     TrafficPlanner();
     ~TrafficPlanner();
@@ -63,6 +69,10 @@ public:
         // The distance along the line of the point nearest to `q`, and how
         // far `q` is from it.
         float Project(const Engine::Vector2& q, float* distance = nullptr) const;
+        // Whether the boxes around the two lines come within `margin`.
+        bool NearBox(const Polyline& other, float margin) const;
+        // The same among the stretch within `window` of the distance `around`.
+        float ProjectNear(const Engine::Vector2& q, float around, float window, float* distance = nullptr) const;
 
     private:
         std::vector<Engine::Vector2> _points;
@@ -98,13 +108,18 @@ private:
     // `arc` (the route's end when there is none).
     float NextClosedStop(int lane, float arc) const;
     std::optional<Engine::Vector2> ScreenPoint(const Engine::Vector2& world) const;
+    // Where a car is along its own lane's route (measured once a frame).
+    float ArcOf(const Cars& car) const;
+    int TrackOf(const Path* lane) const;
 
     std::vector<Track> _tracks;
     std::map<const Cars*, CarSeen> _cars;
     // The cars on the map this frame, in scene order.
     std::vector<const Cars*> _onMap;
     std::vector<Engine::Ref<TrafficLight>> _lights;
+    std::map<const Path*, int> _laneTracks;
     bool _initialised = false;
+    int64_t _framesWatched = 0;
     double _startTime = 0.0;
 };
 

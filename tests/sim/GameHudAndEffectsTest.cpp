@@ -192,6 +192,8 @@ TEST_F(GameSoundTest, EventsAreRecordedInOrderWithTheirArguments) {
                                                              "PlayAtLevelEnd(VIPCrashed)", "PlayStar(false)"}));
     EXPECT_EQ(sound->Count("OnCarEnter"), 2);
     EXPECT_EQ(sound->Count("OnCarWhiteEnter"), 1) << "a tinted car played the white car's entry";
+    EXPECT_EQ(sound->Count("OnCarEnter(false)"), 1);
+    EXPECT_TRUE(sound->Played("PlayAtLevelEnd(VIPCrashed)"));
     sound->ClearEvents();
     EXPECT_TRUE(sound->Events().empty());
     EXPECT_FALSE(sound->Played("OnRedLight"));

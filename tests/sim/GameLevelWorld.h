@@ -16,6 +16,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -56,6 +57,8 @@ protected:
         ForgetRun();
         Korvane::SavedData::GameProgress::SetLeaderboardReporter([](const std::string&, int) {});
         Rt = std::make_unique<Engine::Runtime>();
+        // Every test draws the same lane delays and car kinds.
+        Engine::Random::InitState(1);
         Rt->sceneManager().SetBuildList(BuildWithLevels(4));
         EnterLevel(2);
     }

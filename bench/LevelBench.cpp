@@ -1,0 +1,206 @@
+// What a level costs to simulate headless.
+//
+// Busy level: the level with every kind of hazard (level 3 unless told
+// otherwise) loaded and started as the goal page starts it, then made busy:
+// every lane sends a car every 0.4 to 0.8 s, every light is held green (so
+// the junctions fill and cars crash), every train, tram and aeroplane runs
+// every 2 to 4 s, wrecks are swept away once a second and the level never
+// ends. After 60 s of warm-up the benchmarks time
+//   BusyLevel/Frame        one frame of 1/60 s (Runtime::Step: input, fixed
+//                          steps as owed, every behaviour, routines, physics)
+//   BusyLevel/FixedStep    one frame of exactly one fixed step
+//   BusyLevel/PhysicsStep  the physics engine's own step alone
+//                          (PhysicsWorld::Step) on the same live world, for
+//                          comparison (each is taken between two real frames)
+// and report the cars on the map.
+//
+// Level1Autoplay plays level 1 to its end with the smart bot (as
+// `korvane autoplay --level 1` does) and reports how many times faster than
+// real time the whole simulation ran, by processor time and by wall time.
+//
+//   bench_LevelBench [--benchmark_filter=...] [--busy-level=N] [--autoplay-level=N]
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "game/Cars.h"
+#include "game/ControlExtraVehicleSpawn.h"
+#include "game/ExtraVehicle.h"
+#include "game/GameManager.h"
+#include "game/Path.h"
+#include "game/PathGroup.h"
+#include "game/TrafficLight.h"
+#include "game/bot/AutoplaySession.h"
+#include "game/bot/ScratchDataFolder.h"
+
+namespace {
+
+using Korvane::Bot::AutoplaySession;
+
+int g_busyLevel = 3;
+int g_autoplayLevel = 1;
+constexpr float Frame = 1.0f / 60.0f;
+
+// A started, busy level in its own world.
+class BusyLevel {
+public:
+    bool Load(int level, std::string& error) {
+        Engine::Screen::SetSize(AutoplaySession::ScreenWidth, AutoplaySession::ScreenHeight);
+        _rt = std::make_unique<Engine::Runtime>();
+        Engine::Random::InitState(1);
+        const int index = AutoplaySession::FirstLevelBuildIndex + level;
+        if (index >= Engine::SceneManager::sceneCountInBuildSettings()) {
+            error = "level " + std::to_string(level) + " is not in the build";
+            return false;
+        }
+        Engine::SceneManager::LoadScene(index);
+        for (int i = 0; i < 30 && Engine::SceneManager::GetActiveScene().buildIndex() != index; ++i) _rt->Step(Frame);
+        _manager = Korvane::GameManager::Instance.Get();
+        if (!_manager) {
+            error = "the level has no GameManager";
+            return false;
+        }
+        // Busy and endless: no goal in reach, no failure.
+        _manager->MaxPoints = 1 << 30;
+        _manager->LevelIsTutorail();
+        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects()) {
+            for (Korvane::Path* p : g->GetComponents<Korvane::Path>()) p->SpawnDelay = {0.4f, 0.8f};
+            for (Korvane::PathGroup* p : g->GetComponents<Korvane::PathGroup>()) p->SpawnDelay = {0.4f, 0.8f};
+            for (ExtraVehicle* v : g->GetComponents<ExtraVehicle>()) v->SetSpawnDelay({2.0f, 4.0f});
+            for (Korvane::ControlExtraVehicleSpawn* c : g->GetComponents<Korvane::ControlExtraVehicleSpawn>())
+                c->TimeDelayRange = {2.0f, 4.0f};
+        }
+        _manager->GameStarted();
+        _rt->StepFrames(2, Frame);
+        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+            for (Korvane::TrafficLight* light : g->GetComponents<Korvane::TrafficLight>()) light->ToggleGreen();
+        Run(60.0f);
+        return true;
+    }
+
+    void Run(float seconds) {
+        const int frames = static_cast<int>(seconds / Frame);
+        for (int i = 0; i < frames; ++i) Frame1();
+    }
+
+    void Frame1() {
+        _rt->Step(Frame);
+        if (++_frames % 60 == 0) SweepWrecks();
+    }
+    void FixedStepFrame() {
+        _rt->Step(Engine::Time::fixedDeltaTime());
+        if (++_frames % 60 == 0) SweepWrecks();
+    }
+    void PhysicsStep() { _rt->GetSubsystem<Engine::PhysicsWorld>()->Step(Engine::Time::fixedDeltaTime()); }
+
+    int CarsOnMap() const {
+        int n = 0;
+        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+            if (g->activeInHierarchy() && g->GetComponent<Korvane::Cars>()) ++n;
+        return n;
+    }
+
+private:
+    void SweepWrecks() {
+        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+            if (Korvane::Cars* car = g->GetComponent<Korvane::Cars>();
+                car && g->activeInHierarchy() && car->CurrentCarStatus() == Korvane::CarStatus::Damaged)
+                car->TapDown();
+    }
+
+    std::unique_ptr<Engine::Runtime> _rt;
+    Korvane::GameManager* _manager = nullptr;
+    int64_t _frames = 0;
+};
+
+void BusyLevelBench(benchmark::State& state, int mode) {
+    Korvane::Bot::ScratchDataFolder scratch;
+    BusyLevel level;
+    std::string error;
+    if (!level.Load(g_busyLevel, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double cars = 0;
+    int64_t samples = 0;
+    for (auto _ : state) {
+        switch (mode) {
+            case 0: level.Frame1(); break;
+            case 1: level.FixedStepFrame(); break;
+            default:
+                // The world moves on between two measured steps.
+                state.PauseTiming();
+                level.FixedStepFrame();
+                state.ResumeTiming();
+                level.PhysicsStep();
+                break;
+        }
+        if ((++samples & 255) == 0) cars += level.CarsOnMap();
+    }
+    state.counters["cars"] = samples >= 256 ? cars / static_cast<double>(samples / 256) : level.CarsOnMap();
+}
+
+void Level1Autoplay(benchmark::State& state) {
+    Korvane::Bot::ScratchDataFolder scratch;
+    double simulated = 0, wall = 0, cpu = 0;
+    std::string status;
+    for (auto _ : state) {
+        AutoplaySession::Options o;
+        o.Level = g_autoplayLevel;
+        o.Seed = 1;
+        AutoplaySession session(o);
+        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
+        const auto result = session.Run();
+        cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += result.SimulatedSeconds;
+        status = result.Status;
+        if (result.Status == Korvane::Bot::AutoplayResult::NotRun) {
+            state.SkipWithError(session.Error().c_str());
+            return;
+        }
+    }
+    state.counters["x realtime (cpu)"] = cpu > 0 ? simulated / cpu : 0;
+    state.counters["x realtime (wall)"] = wall > 0 ? simulated / wall : 0;
+    state.counters["simulated s"] = simulated / static_cast<double>(state.iterations());
+    state.SetLabel(status);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BusyLevelBench, Frame, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BusyLevelBench, FixedStep, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BusyLevelBench, PhysicsStep, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Level1Autoplay)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    Engine::Log::SetConsoleEnabled(false);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--busy-level=", 13) == 0) g_busyLevel = std::atoi(argv[i] + 13);
+        else if (std::strncmp(argv[i], "--autoplay-level=", 17) == 0) g_autoplayLevel = std::atoi(argv[i] + 17);
+        else args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
