@@ -19,15 +19,8 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/LaunchTarget.h"
 #include "engine/render/Window.h"
+#include "game/LevelStart.h"
 
-// The level scenes' goal page, once the game has one; until then its name
-// stays incomplete and the code that starts a level through it drops out.
-#if __has_include("game/GoalScreen.h")
-#include "game/GoalScreen.h"
-#endif
-namespace Korvane {
-class GoalScreen;
-}
 
 namespace {
 
@@ -41,22 +34,6 @@ struct PlayOptions {
     bool noVsync = false;
 };
 
-// Until the menus lead into a level, the window opens it the way the goal
-// page's start button does.
-template <class Goal = Korvane::GoalScreen>
-bool StartLikeGoalPage() {
-    if constexpr (requires(Goal& g) {
-                      g.StartGame();
-                      static_cast<Engine::Behaviour&>(g);
-                  }) {
-        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
-            if (auto* goal = g->GetComponent<Goal>(); goal && g->activeInHierarchy()) {
-                Engine::Runtime::Guard("StartGame", *goal, [goal] { goal->StartGame(); });
-                return true;
-            }
-    }
-    return false;
-}
 
 void PrintStats(const std::vector<double>& frames, double work) {
     if (frames.empty()) return;
@@ -127,8 +104,11 @@ void Play(const PlayOptions& o) {
         // The scene switches at the end of the first frame and wakes in the
         // second; the level starts once everything on it has started.
         if (Engine::SceneManager::GetActiveScene().buildIndex() == *index) ++framesSinceLoad;
-        if (framesSinceLoad == 1 && isLevel && !StartLikeGoalPage())
-            Engine::Log::Info("The level has no goal page to start from; it runs as it opened.");
+        // Until the menus lead into a level, the window opens it the way its
+        // goal page does, and presses start a frame later.
+        if (framesSinceLoad == 1 && isLevel && !Korvane::LevelStart::OpenGoalPage())
+            Engine::Log::Info("The level has no level manager to start; it runs as it opened.");
+        if (framesSinceLoad == 2 && isLevel) Korvane::LevelStart::PressStart(false);
 
         if (o.quitAfter > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= o.quitAfter) rt.Quit();
 

@@ -22,19 +22,14 @@
 #include "engine/render/LaunchTarget.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Window.h"
+#include "game/LevelStart.h"
 #include "game/saved_data/GameSettings.h"
 #include "text/DarkModeManager.h"
 
-// The level scenes' goal page, once the game has one; until then its name
-// stays incomplete and the code that starts a level through it drops out.
-#if __has_include("game/GoalScreen.h")
-#include "game/GoalScreen.h"
-#endif
 #if __has_include("text/LocalizationManager.h")
 #include "text/LocalizationManager.h"
 #endif
 namespace Korvane {
-class GoalScreen;
 class LocalizationManager;
 }
 
@@ -92,20 +87,6 @@ private:
     fs::path _dir;
 };
 
-template <class Goal = Korvane::GoalScreen>
-bool StartLikeGoalPage() {
-    if constexpr (requires(Goal& g) {
-                      g.StartGame();
-                      static_cast<Engine::Behaviour&>(g);
-                  }) {
-        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
-            if (auto* goal = g->GetComponent<Goal>(); goal && g->activeInHierarchy()) {
-                Engine::Runtime::Guard("StartGame", *goal, [goal] { goal->StartGame(); });
-                return true;
-            }
-    }
-    return false;
-}
 
 // Picks the interface language as the options page does: after the first
 // lookup has loaded the languages (and started the run in Chinese, as every
@@ -171,11 +152,17 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
     for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
         for (auto* dark : g->GetComponents<Korvane::DarkModeManager>()) dark->SetDarkMode(o.dark, true);
 
+    // A level opens on its goal page as the scene wakes, before anything on
+    // it has had its first frame.
+    if (o.levelGiven) Korvane::LevelStart::OpenGoalPage();
+
     const auto frames = static_cast<long>(std::max(1.0, std::ceil(o.at / kFrame - 1e-6)));
     for (long f = 1; f <= frames; ++f) {
         if (f == frames) renderer.SetEnabled(true);
         rt.Step(kFrame);
-        if (f == 1 && o.levelGiven && !o.noStart) StartLikeGoalPage();
+        // Start is pressed a frame after the goal page opened (unless asked
+        // to stay on the page).
+        if (f == 1 && o.levelGiven && !o.noStart) Korvane::LevelStart::PressStart(false);
     }
 
     const Engine::PixelImage frame = renderer.ReadFrame();

@@ -1,5 +1,7 @@
 #include "game/bot/AutoplaySession.h"
 
+#include "game/LevelStart.h"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -106,16 +108,10 @@ AutoplayResult AutoplaySession::Play(const TapRecording* replay) {
         return result;
     }
 
-    // The goal page: it hides the map as it opens and holds the level.
-    manager->ToggleInteractables(false);
-    manager->GameOnGoalScreen();
-    if (InGameUIManager* hud = InGameUIManager::Instance.Get()) hud->DeactivateUI();
+    // The goal page opens, then its start button is pressed.
+    LevelStart::OpenGoalPage();
     rt.Step(FrameTime);
-    // Its start button.
-    manager->ToggleInteractables(true);
-    if (_options.Chaos) manager->ActivateChaosMode();
-    manager->GameStarted();
-    if (InGameUIManager* hud = InGameUIManager::Instance.Get()) hud->ActivateUI();
+    LevelStart::PressStart(_options.Chaos);
 
     TrafficBot bot(_options.Policy, _options.Seed);
     size_t nextReplayTap = 0;
