@@ -9,6 +9,7 @@
 #include "app/Command.h"
 #include "engine/core/Log.h"
 #include "game/bot/AutoplaySession.h"
+#include "game/bot/TapRecording.h"
 #include "game/bot/BotPolicy.h"
 #include "game/bot/ScratchDataFolder.h"
 
@@ -52,7 +53,9 @@ void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
     }
     if (!a.record.empty()) {
         std::string error;
-        if (!session.Recording().Save(a.record, error)) {
+        Korvane::Bot::TapRecording recording = session.Recording();
+        recording.ResultLine = result.ToJsonLine();
+        if (!recording.Save(a.record, error)) {
             std::cerr << "korvane autoplay: the recording could not be written: " << error << "\n";
             throw CLI::RuntimeError(2);
         }

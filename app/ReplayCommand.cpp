@@ -1,6 +1,8 @@
 // korvane replay FILE: plays a recorded autoplay run again from its taps and
 // prints the same JSON line the run printed.
 #include <iostream>
+
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,12 @@ namespace {
 using Korvane::Bot::AutoplayResult;
 using Korvane::Bot::AutoplaySession;
 using Korvane::Bot::TapRecording;
+
+int64_t RecordedWallMs(const std::string& line) {
+    const auto json = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object() || !json.contains("wallMs") || !json["wallMs"].is_number_integer()) return -1;
+    return json["wallMs"].get<int64_t>();
+}
 
 void Replay(const std::string& file, bool verbose, const Korvane::App::AppOptions& app) {
     Engine::Log::SetConsoleEnabled(verbose);
@@ -34,7 +42,22 @@ void Replay(const std::string& file, bool verbose, const Korvane::App::AppOption
         std::cerr << "korvane replay: " << session.Error() << "\n";
         throw CLI::RuntimeError(2);
     }
+    if (recording->ResultLine.empty()) {
+        std::cout << result.ToJsonLine() << std::endl;
+        return;
+    }
+    // The run is reproduced when everything but the wall-clock time agrees;
+    // then the recorded line itself is the answer, byte for byte.
+    AutoplayResult timed = result;
+    timed.WallMs = RecordedWallMs(recording->ResultLine);
+    if (timed.ToJsonLine() == recording->ResultLine) {
+        std::cout << recording->ResultLine << std::endl;
+        return;
+    }
     std::cout << result.ToJsonLine() << std::endl;
+    std::cerr << "korvane replay: the replay differs from the recorded run, which printed:\n"
+              << recording->ResultLine << "\n";
+    throw CLI::RuntimeError(1);
 }
 
 } // namespace

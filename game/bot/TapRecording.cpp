@@ -51,7 +51,9 @@ std::string TapRecording::ToJson() const {
     for (const Tap& t : Taps) taps.push_back(Json::array({t.Frame, t.X, t.Y}));
     const Json j = {{"version", FormatVersion}, {"level", Level},   {"chaos", Chaos}, {"seed", Seed},
                     {"policy", std::string(PolicyName(Policy))}, {"frames", Frames}, {"taps", std::move(taps)}};
-    return j.dump() + "\n";
+    Json out = j;
+    if (!ResultLine.empty()) out["result"] = ResultLine;
+    return out.dump() + "\n";
 }
 
 std::optional<TapRecording> TapRecording::FromJson(const std::string& text, std::string& error) {
@@ -120,6 +122,13 @@ std::optional<TapRecording> TapRecording::FromJson(const std::string& text, std:
         }
         lastFrame = frame;
         r.Taps.push_back({frame, static_cast<int>(x), static_cast<int>(y)});
+    }
+    if (const auto result = j.find("result"); result != j.end()) {
+        if (!result->is_string() || result->get<std::string>().size() > 4096) {
+            error = "field \"result\" must be the run's result line";
+            return std::nullopt;
+        }
+        r.ResultLine = result->get<std::string>();
     }
     return r;
 }

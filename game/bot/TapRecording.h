@@ -33,6 +33,9 @@ public:
     // Frames the run lasted; a replay runs no longer than this.
     int64_t Frames = 0;
     std::vector<Tap> Taps;
+    // The line the recorded run printed; empty in recordings made without it.
+    // A replay that reproduces the run prints this very line.
+    std::string ResultLine;
 
     std::string ToJson() const;
     // Nothing, and `error` names the field at fault, for text that is not

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -179,7 +180,19 @@ TEST(AutoplayLevelTest, TheCommandPrintsOneLineAndItsReplayPrintsTheSameLine) {
 
     const RunResult replay = RunKorvane("replay " + file.string());
     ASSERT_EQ(replay.code, 0) << replay.out;
-    EXPECT_EQ(WithoutWallTime(replay.out), WithoutWallTime(run.out));
+    EXPECT_EQ(replay.out, run.out) << "a reproduced run prints the recorded line byte for byte";
+
+    // A recording whose taps were taken out no longer reproduces its run.
+    std::ifstream in(file);
+    auto recording = nlohmann::json::parse(in);
+    in.close();
+    ASSERT_FALSE(recording["taps"].empty());
+    recording["taps"] = nlohmann::json::array();
+    const auto tampered = Engine::Paths::PersistentDataPath() / "autoplay-tampered.json";
+    std::ofstream(tampered) << recording.dump();
+    const RunResult differs = RunKorvane("replay " + tampered.string());
+    EXPECT_EQ(differs.code, 1) << differs.out;
+    EXPECT_NE(differs.out.find("differs from the recorded run"), std::string::npos) << differs.out;
 }
 
 TEST(AutoplayLevelTest, TheCommandsRefuseBadInputWithAClearMessage) {
