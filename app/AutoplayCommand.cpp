@@ -11,7 +11,7 @@
 #include "game/bot/AutoplaySession.h"
 #include "game/bot/TapRecording.h"
 #include "game/bot/BotPolicy.h"
-#include "game/bot/ScratchDataFolder.h"
+#include "game/ScratchDataFolder.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
 
     // A bot's run must neither depend on nor change a player's saves; an
     // explicit --data-dir is used as given.
-    std::optional<Korvane::Bot::ScratchDataFolder> scratch;
+    std::optional<Korvane::ScratchDataFolder> scratch;
     if (app.dataDir.empty()) scratch.emplace();
 
     AutoplaySession session(o);

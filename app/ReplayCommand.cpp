@@ -10,7 +10,7 @@
 #include "app/Command.h"
 #include "engine/core/Log.h"
 #include "game/bot/AutoplaySession.h"
-#include "game/bot/ScratchDataFolder.h"
+#include "game/ScratchDataFolder.h"
 #include "game/bot/TapRecording.h"
 
 namespace {
@@ -33,7 +33,7 @@ void Replay(const std::string& file, bool verbose, const Korvane::App::AppOption
         std::cerr << "korvane replay: " << error << "\n";
         throw CLI::RuntimeError(2);
     }
-    std::optional<Korvane::Bot::ScratchDataFolder> scratch;
+    std::optional<Korvane::ScratchDataFolder> scratch;
     if (app.dataDir.empty()) scratch.emplace();
 
     AutoplaySession session(AutoplaySession::Options{});

@@ -23,6 +23,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/Window.h"
 #include "game/LevelStart.h"
+#include "game/ScratchDataFolder.h"
 #include "game/saved_data/GameSettings.h"
 #include "text/DarkModeManager.h"
 
@@ -61,31 +62,6 @@ constexpr double kLongestRun = 3600.0;
 // The player's saves and preferences are never touched: the run uses a
 // scratch data folder (a copy of --data-dir when one was given, so its
 // progress and stamina count) that goes away afterwards.
-class ScratchData {
-public:
-    explicit ScratchData(bool copyGiven) : _previous(Engine::Paths::PersistentDataPath()) {
-        _dir = fs::temp_directory_path() / ("korvane-screenshot-" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-        fs::create_directories(_dir, ec);
-        if (copyGiven && fs::is_directory(_previous, ec))
-            fs::copy(_previous, _dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-        Engine::Paths::SetPersistentDataPath(_dir);
-        Engine::Prefs::Reload();
-        Korvane::SavedData::GameSettings::Unload();
-    }
-    ~ScratchData() {
-        Engine::Paths::SetPersistentDataPath(_previous);
-        Engine::Prefs::Reload();
-        Korvane::SavedData::GameSettings::Unload();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
-
-private:
-    fs::path _previous;
-    fs::path _dir;
-};
 
 
 // Picks the interface language as the options page does: after the first
@@ -132,7 +108,7 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
     // The picture is exactly the size asked for, whatever the display.
     Engine::Screen::SetSize(width, height);
 
-    ScratchData data(!app.dataDir.empty());
+    Korvane::ScratchDataFolder data(/*copyCurrent=*/!app.dataDir.empty());
     Engine::Prefs::SetInt("DarkMode", o.dark ? 1 : 0);
     Korvane::SavedData::GameSettings::SetColorBlindMode(o.colorblind);
 

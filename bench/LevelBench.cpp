@@ -47,7 +47,7 @@
 #include "game/PathGroup.h"
 #include "game/TrafficLight.h"
 #include "game/bot/AutoplaySession.h"
-#include "game/bot/ScratchDataFolder.h"
+#include "game/ScratchDataFolder.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ private:
 };
 
 void BusyLevelBench(benchmark::State& state, int mode) {
-    Korvane::Bot::ScratchDataFolder scratch;
+    Korvane::ScratchDataFolder scratch;
     BusyLevel level;
     std::string error;
     if (!level.Load(g_busyLevel, error)) {
@@ -157,7 +157,7 @@ void BusyLevelBench(benchmark::State& state, int mode) {
 }
 
 void Level1Autoplay(benchmark::State& state) {
-    Korvane::Bot::ScratchDataFolder scratch;
+    Korvane::ScratchDataFolder scratch;
     double simulated = 0, wall = 0, cpu = 0;
     std::string status;
     for (auto _ : state) {

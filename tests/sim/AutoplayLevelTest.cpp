@@ -28,7 +28,7 @@
 #include "game/Cars.h"
 #include "game/Path.h"
 #include "game/bot/AutoplaySession.h"
-#include "game/bot/ScratchDataFolder.h"
+#include "game/ScratchDataFolder.h"
 #include "game/bot/TapRecording.h"
 
 using Korvane::Bot::AutoplayResult;
@@ -41,7 +41,7 @@ namespace {
 constexpr int ShippedLevels[] = {1, 2, 3};
 
 AutoplayResult Play(int level, uint64_t seed, BotPolicy policy, bool chaos = false, TapRecording* recording = nullptr) {
-    Korvane::Bot::ScratchDataFolder scratch;
+    Korvane::ScratchDataFolder scratch;
     AutoplaySession::Options o;
     o.Level = level;
     o.Seed = seed;
@@ -83,7 +83,7 @@ TEST(AutoplayLevelTest, ABotThatNeverTapsLosesByTheTenthDiamond) {
 
 TEST(AutoplayLevelTest, InChaosEveryCountingCarIsAVipAndItsCrashEndsTheLevel) {
     // Watch every car the smart bot's chaos run makes.
-    Korvane::Bot::ScratchDataFolder scratch;
+    Korvane::ScratchDataFolder scratch;
     AutoplaySession::Options o;
     o.Level = 1;
     o.Chaos = true;
@@ -131,7 +131,7 @@ TEST(AutoplayLevelTest, AReplayOfARecordingGivesTheSameResult) {
         EXPECT_FALSE(recording.Taps.empty());
         EXPECT_EQ(recording.Frames, first.Frames);
 
-        Korvane::Bot::ScratchDataFolder scratch;
+        Korvane::ScratchDataFolder scratch;
         AutoplaySession again(AutoplaySession::Options{});
         const AutoplayResult second = again.Replay(recording);
         EXPECT_EQ(WithoutWallTime(second.ToJsonLine()), WithoutWallTime(first.ToJsonLine()));

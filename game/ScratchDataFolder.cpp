@@ -1,4 +1,4 @@
-#include "game/bot/ScratchDataFolder.h"
+#include "game/ScratchDataFolder.h"
 
 #include <atomic>
 #include <string>
@@ -11,7 +11,7 @@
 #include "game/saved_data/GameProgress.h"
 #include "game/saved_data/GameSettings.h"
 
-namespace Korvane::Bot {
+namespace Korvane {
 namespace {
 
 std::atomic<int> counter{0};
@@ -24,12 +24,15 @@ void Forget() {
 
 } // namespace
 
-ScratchDataFolder::ScratchDataFolder() : _previous(Engine::Paths::PersistentDataPath()) {
-    const std::string name = "korvane-bot-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+ScratchDataFolder::ScratchDataFolder(bool copyCurrent) : _previous(Engine::Paths::PersistentDataPath()) {
+    const std::string name = "korvane-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     _path = std::filesystem::temp_directory_path() / name;
     std::error_code ec;
     std::filesystem::remove_all(_path, ec);
     std::filesystem::create_directories(_path, ec);
+    if (copyCurrent && std::filesystem::is_directory(_previous, ec))
+        std::filesystem::copy(_previous, _path,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
     Forget();
     Engine::Paths::SetPersistentDataPath(_path);
     Engine::Prefs::Reload();
@@ -43,4 +46,4 @@ ScratchDataFolder::~ScratchDataFolder() {
     std::filesystem::remove_all(_path, ec);
 }
 
-} // namespace Korvane::Bot
+} // namespace Korvane

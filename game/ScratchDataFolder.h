@@ -1,16 +1,19 @@
 #pragma once
 // A throw-away data folder for the length of a headless run, so that a bot
-// playing a level neither reads a player's saves (which would change how
-// the level plays) nor stores its stars in them.
+// playing a level, or a screenshot, neither reads a player's saves (which
+// would change how the level plays) nor stores anything in them. It may
+// start as a copy of the current folder, to show the player's own state
+// without touching it.
 
 #include <filesystem>
 
-namespace Korvane::Bot {
+namespace Korvane {
 
 class ScratchDataFolder {
 public:
-    // Makes an empty folder and points the persistent data path at it.
-    ScratchDataFolder();
+    // Makes a folder (empty, or a copy of the current data folder) and points
+    // the persistent data path at it.
+    explicit ScratchDataFolder(bool copyCurrent = false);
     // Restores the previous data path and removes the folder.
     ~ScratchDataFolder();
     ScratchDataFolder(const ScratchDataFolder&) = delete;
@@ -23,4 +26,4 @@ private:
     std::filesystem::path _previous;
 };
 
-} // namespace Korvane::Bot
+} // namespace Korvane
