@@ -33,7 +33,7 @@ std::optional<int> LaunchTarget::ForScene(const std::string& nameOrFile, std::st
     namespace fs = std::filesystem;
     std::error_code ec;
     std::optional<fs::path> file;
-    for (const fs::path candidate : {fs::path(nameOrFile), Paths::AssetsPath() / nameOrFile,
+    for (const fs::path& candidate : {fs::path(nameOrFile), Paths::AssetsPath() / nameOrFile,
                                      Paths::AssetsPath() / "scenes" / (nameOrFile + ".scene.json")})
         if (fs::is_regular_file(candidate, ec)) {
             file = fs::absolute(candidate, ec);

@@ -44,7 +44,9 @@ TEST_F(ManagerTest, TheChannelChoosesTheBackEndOncePerRun) {
         Engine::Log::Capture cap;
         EXPECT_EQ(KyxSDKManager::_interface().Name(), c.backEnd);
         EXPECT_TRUE(cap.Contains(std::string("KyxSDKManager._interface: ") + c.backEnd));
-        if (!c.activity) EXPECT_TRUE(cap.Contains(Engine::LogLevel::Warning, "no native activity"));
+        if (!c.activity) {
+            EXPECT_TRUE(cap.Contains(Engine::LogLevel::Warning, "no native activity"));
+        }
 
         // The choice stays even when the scene's setting changes.
         KyxSDK::GameSetting::Instance()->appChannelType =
