@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestDataFolder.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -121,14 +123,7 @@ class LevelScene : public ::testing::Test {
 protected:
     void SetUp() override {
         _previousData = Engine::Paths::PersistentDataPath();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        _data = _previousData.parent_path() / "content" / name;
-        std::filesystem::remove_all(_data);
-        std::filesystem::create_directories(_data);
-        Engine::Paths::SetPersistentDataPath(_data);
+        _data = TestSupport::UseFreshDataFolder("content");
         Forget();
         Korvane::SavedData::GameProgress::SetLeaderboardReporter([](const std::string&, int) {});
         rt = std::make_unique<Engine::Runtime>();

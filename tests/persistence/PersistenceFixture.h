@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestDataFolder.h"
+
 #include "engine/core/Log.h"
 #include "engine/platform/CloudGames.h"
 #include "engine/platform/Paths.h"
@@ -54,14 +56,7 @@ class PersistenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _previousData = Engine::Paths::PersistentDataPath();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        Data = _previousData.parent_path() / "persistence" / name;
-        std::filesystem::remove_all(Data);
-        std::filesystem::create_directories(Data);
-        Engine::Paths::SetPersistentDataPath(Data);
+        Data = TestSupport::UseFreshDataFolder("persistence");
         ForgetRun();
         GameProgress::SetLeaderboardReporter(
             [this](const std::string& id, int progress) { Leaderboard.emplace_back(id, progress); });

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestDataFolder.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -46,14 +48,7 @@ class GameLevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _previousData = Engine::Paths::PersistentDataPath();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        Data = _previousData.parent_path() / "sim" / name;
-        std::filesystem::remove_all(Data);
-        std::filesystem::create_directories(Data);
-        Engine::Paths::SetPersistentDataPath(Data);
+        Data = TestSupport::UseFreshDataFolder("sim");
         ForgetRun();
         Korvane::SavedData::GameProgress::SetLeaderboardReporter([](const std::string&, int) {});
         Rt = std::make_unique<Engine::Runtime>();
