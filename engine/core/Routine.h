@@ -119,9 +119,7 @@ private:
 };
 
 namespace Detail {
-RoutineState& CurrentState(void* promiseAddress);
 void BeginWait(RoutineState& state, WaitSpec spec);
-bool AlreadySatisfied(const WaitSpec& spec);
 } // namespace Detail
 
 // Awaitable waits. Each records what it waits for in the routine's state.
