@@ -34,26 +34,26 @@ void Routine::await_resume() {
 
 namespace Detail {
 
-void BeginWait(RoutineState& state, WaitSpec spec) {
-    spec.frame = Time::frameCount();
-    if (Runtime::HasCurrent()) spec.serial = Runtime::Current().scheduler().serial();
-    state.wait = std::move(spec);
+void BeginWait(RoutineState& state, WaitSpec wait) {
+    wait.frame = Time::frameCount();
+    if (Runtime::HasCurrent()) wait.serial = Runtime::Current().scheduler().serial();
+    state.wait = std::move(wait);
 }
 
 } // namespace Detail
 
 void WaitForSeconds::Begin(RoutineState& state) const {
-    WaitSpec spec;
-    spec.kind = WaitKind::Seconds;
-    spec.until = Time::timeAsDouble() + static_cast<double>(seconds);
-    Detail::BeginWait(state, std::move(spec));
+    WaitSpec wait;
+    wait.kind = WaitKind::Seconds;
+    wait.until = Time::timeAsDouble() + static_cast<double>(seconds);
+    Detail::BeginWait(state, std::move(wait));
 }
 
 void WaitForSecondsRealtime::Begin(RoutineState& state) const {
-    WaitSpec spec;
-    spec.kind = WaitKind::SecondsRealtime;
-    spec.until = Time::unscaledTimeAsDouble() + static_cast<double>(seconds);
-    Detail::BeginWait(state, std::move(spec));
+    WaitSpec wait;
+    wait.kind = WaitKind::SecondsRealtime;
+    wait.until = Time::unscaledTimeAsDouble() + static_cast<double>(seconds);
+    Detail::BeginWait(state, std::move(wait));
 }
 
 RoutineScheduler::~RoutineScheduler() { StopAll(); }

@@ -119,7 +119,7 @@ private:
 };
 
 namespace Detail {
-void BeginWait(RoutineState& state, WaitSpec spec);
+void BeginWait(RoutineState& state, WaitSpec wait);
 } // namespace Detail
 
 // Awaitable waits. Each records what it waits for in the routine's state.
@@ -128,9 +128,9 @@ struct BasicWait {
     bool await_ready() const noexcept { return false; }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
-        WaitSpec spec;
-        spec.kind = Kind;
-        Detail::BeginWait(*h.promise().state, std::move(spec));
+        WaitSpec wait;
+        wait.kind = Kind;
+        Detail::BeginWait(*h.promise().state, std::move(wait));
     }
     void await_resume() const noexcept {}
 };
@@ -170,10 +170,10 @@ struct ConditionWait {
     }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
-        WaitSpec spec;
-        spec.kind = Kind;
-        spec.predicate = predicate;
-        Detail::BeginWait(*h.promise().state, std::move(spec));
+        WaitSpec wait;
+        wait.kind = Kind;
+        wait.predicate = predicate;
+        Detail::BeginWait(*h.promise().state, std::move(wait));
     }
     void await_resume() const noexcept {}
 };
