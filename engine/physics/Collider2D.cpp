@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/serialize/Reflector.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr float kMinSide = b2_linearSlop;
 constexpr float kMinRadius = 1e-4f;
 
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+using PhysicsDetail::Finite;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Physics2DSettings.h"
@@ -26,19 +27,9 @@ constexpr float kMaxCastDistance = 1.0e5f;
 // The world last asked for, so the per-query lookup stays cheap.
 PhysicsWorld* gLastWorld = nullptr;
 
-b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
-Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
-
-b2BodyType ToB2(RigidbodyType2D type) {
-    switch (type) {
-    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-    case RigidbodyType2D::Static: return b2_staticBody;
-    case RigidbodyType2D::Dynamic: break;
-    }
-    return b2_dynamicBody;
-}
-
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+using PhysicsDetail::Finite;
+using PhysicsDetail::FromB2;
+using PhysicsDetail::ToB2;
 
 bool InMask(int layerMask, int layer) {
     return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(layerMask) >> layer) & 1u) != 0;

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Box2DConvert.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/serialize/Reflector.h"
 
@@ -19,16 +20,8 @@ ENGINE_ENUM_NAMES(Engine::CollisionDetectionMode2D, {"Discrete", Engine::Collisi
 namespace Engine {
 namespace {
 
-b2BodyType ToB2(RigidbodyType2D type) {
-    switch (type) {
-    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-    case RigidbodyType2D::Static: return b2_staticBody;
-    case RigidbodyType2D::Dynamic: break;
-    }
-    return b2_dynamicBody;
-}
-
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+using PhysicsDetail::Finite;
+using PhysicsDetail::ToB2;
 
 } // namespace
 
