@@ -11,7 +11,7 @@
 #include "game/bot/AutoplaySession.h"
 #include "game/bot/TapRecording.h"
 #include "game/bot/BotPolicy.h"
-#include "game/ScratchDataFolder.h"
+#include "game/bot/ScratchDataFolder.h"
 
 namespace {
 

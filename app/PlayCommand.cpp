@@ -19,7 +19,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/LaunchTarget.h"
 #include "engine/render/Window.h"
-#include "game/LevelStart.h"
+#include "game/level/LevelStart.h"
 
 
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
-#include "game/saved_data/GameProgress.h"
-#include "game/saved_data/GameSettings.h"
+#include "game/progress/GameProgress.h"
+#include "game/progress/GameSettings.h"
 #include "game/stamina/PowerManager.h"
 
 namespace {

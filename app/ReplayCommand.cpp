@@ -10,7 +10,7 @@
 #include "app/Command.h"
 #include "engine/core/Log.h"
 #include "game/bot/AutoplaySession.h"
-#include "game/ScratchDataFolder.h"
+#include "game/bot/ScratchDataFolder.h"
 #include "game/bot/TapRecording.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "engine/render/LaunchTarget.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Window.h"
-#include "game/LevelStart.h"
-#include "game/ScratchDataFolder.h"
-#include "game/saved_data/GameSettings.h"
+#include "game/level/LevelStart.h"
+#include "game/bot/ScratchDataFolder.h"
+#include "game/progress/GameSettings.h"
 #include "text/DarkModeManager.h"
 
 #if __has_include("text/LocalizationManager.h")

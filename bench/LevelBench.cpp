@@ -39,15 +39,15 @@
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
-#include "game/Cars.h"
-#include "game/ControlExtraVehicleSpawn.h"
-#include "game/ExtraVehicle.h"
-#include "game/GameManager.h"
-#include "game/Path.h"
-#include "game/PathGroup.h"
-#include "game/TrafficLight.h"
+#include "game/traffic/Cars.h"
+#include "game/hazards/ControlExtraVehicleSpawn.h"
+#include "game/hazards/ExtraVehicle.h"
+#include "game/level/GameManager.h"
+#include "game/traffic/Path.h"
+#include "game/traffic/PathGroup.h"
+#include "game/traffic/TrafficLight.h"
 #include "game/bot/AutoplaySession.h"
-#include "game/ScratchDataFolder.h"
+#include "game/bot/ScratchDataFolder.h"
 
 namespace {
 

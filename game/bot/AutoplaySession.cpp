@@ -1,6 +1,6 @@
 #include "game/bot/AutoplaySession.h"
 
-#include "game/LevelStart.h"
+#include "game/level/LevelStart.h"
 
 #include <chrono>
 #include <cmath>
@@ -14,9 +14,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
-#include "game/EndGameInfo.h"
-#include "game/GameManager.h"
-#include "game/InGameUIManager.h"
+#include "game/level/EndGameInfo.h"
+#include "game/level/GameManager.h"
+#include "game/screens/InGameUIManager.h"
 #include "game/bot/TrafficBot.h"
 
 namespace Korvane::Bot {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/CloudGames.h"
+#include "services/cloud/CloudGames.h"
 #include "game/sdk/Firebase.h"
 
 namespace Korvane::SDK {

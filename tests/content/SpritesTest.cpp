@@ -27,7 +27,7 @@
 #include "engine/render/ImageLoader.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Sprite.h"
-#include "game/Constant.h"
+#include "game/level/Constant.h"
 
 namespace fs = std::filesystem;
 using namespace Engine;

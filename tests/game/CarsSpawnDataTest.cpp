@@ -15,8 +15,8 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Resources.h"
 #include "engine/serialize/Prefab.h"
-#include "game/CarsSpawnData.h"
-#include "game/LevelData.h"
+#include "game/level/CarsSpawnData.h"
+#include "game/level/LevelData.h"
 
 using Korvane::CarsSpawnData;
 using Korvane::LevelData;

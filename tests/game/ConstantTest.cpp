@@ -7,8 +7,8 @@
 #include "engine/anim/AnimatorHash.h"
 #include "engine/core/Layers.h"
 #include "engine/platform/Paths.h"
-#include "game/CarStatus.h"
-#include "game/Constant.h"
+#include "game/traffic/CarStatus.h"
+#include "game/level/Constant.h"
 
 using Korvane::CarStatus;
 using Korvane::Constant;

@@ -6,8 +6,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
-#include "game/CarStatus.h"
-#include "game/UtilityMethods.h"
+#include "game/traffic/CarStatus.h"
+#include "game/level/UtilityMethods.h"
 
 using Korvane::CarStatus;
 using Korvane::UtilityMethods;

@@ -10,7 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/platform/CloudGames.h"
+#include "services/cloud/CloudGames.h"
 #include "tests/persistence/PersistenceFixture.h"
 
 using namespace PersistenceTesting;

@@ -11,9 +11,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/CloudGames.h"
+#include "services/cloud/CloudGames.h"
 #include "engine/platform/Prefs.h"
-#include "game/GameManager.h"
+#include "game/level/GameManager.h"
 #include "tests/persistence/PersistenceFixture.h"
 
 using namespace PersistenceTesting;

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/CloudGames.h"
-#include "game/saved_data/GameProgress.h"
+#include "services/cloud/CloudGames.h"
+#include "game/progress/GameProgress.h"
 #include "tests/persistence/PersistenceFixture.h"
 
 using namespace PersistenceTesting;

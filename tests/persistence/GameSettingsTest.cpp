@@ -10,8 +10,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
-#include "game/saved_data/GameSettings.h"
-#include "game/saved_data/StoredPreferences.h"
+#include "game/progress/GameSettings.h"
+#include "game/progress/StoredPreferences.h"
 #include "helper/file_utils/GameSaveFile.h"
 #include "tests/persistence/PersistenceFixture.h"
 

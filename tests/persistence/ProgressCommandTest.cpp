@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/saved_data/GameProgress.h"
-#include "game/saved_data/GameSettings.h"
+#include "game/progress/GameProgress.h"
+#include "game/progress/GameSettings.h"
 #include "game/stamina/PowerManager.h"
 #include "tests/persistence/PersistenceFixture.h"
 

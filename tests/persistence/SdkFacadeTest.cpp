@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/CloudGames.h"
+#include "services/cloud/CloudGames.h"
 #include "game/sdk/Analytics.h"
 #include "game/sdk/CrashLyticsTest.h"
 #include "game/sdk/Firebase.h"

@@ -25,10 +25,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
-#include "game/Cars.h"
-#include "game/Path.h"
+#include "game/traffic/Cars.h"
+#include "game/traffic/Path.h"
 #include "game/bot/AutoplaySession.h"
-#include "game/ScratchDataFolder.h"
+#include "game/bot/ScratchDataFolder.h"
 #include "game/bot/TapRecording.h"
 
 using Korvane::Bot::AutoplayResult;

@@ -14,9 +14,9 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
 #include "engine/serialize/SceneBuilder.h"
-#include "game/Cars.h"
-#include "game/Path.h"
-#include "game/TrafficLight.h"
+#include "game/traffic/Cars.h"
+#include "game/traffic/Path.h"
+#include "game/traffic/TrafficLight.h"
 #include "game/bot/TrafficBot.h"
 #include "tests/sim/TapWorld.h"
 

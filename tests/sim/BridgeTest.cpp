@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/MeshRenderer.h"
-#include "game/LayerChanger.h"
-#include "game/SetLayerOrder.h"
-#include "game/Shadow.h"
-#include "game/vehicle_utilites/ChangeStopForCar.h"
+#include "game/road/LayerChanger.h"
+#include "game/road/SetLayerOrder.h"
+#include "game/road/Shadow.h"
+#include "game/traffic/ChangeStopForCar.h"
 #include "tests/sim/TrafficWorld.h"
 
 using namespace TrafficTest;

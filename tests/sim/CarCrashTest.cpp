@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
-#include "game/ExtraVehicle.h"
-#include "game/Shadow.h"
+#include "game/hazards/ExtraVehicle.h"
+#include "game/road/Shadow.h"
 #include "tests/sim/TrafficWorld.h"
 
 using namespace TrafficTest;

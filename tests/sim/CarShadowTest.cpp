@@ -14,9 +14,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/Constant.h"
-#include "game/GameManager.h"
-#include "game/Shadow.h"
+#include "game/level/Constant.h"
+#include "game/level/GameManager.h"
+#include "game/road/Shadow.h"
 
 #include "engine/physics/BoxCollider2D.h"
 

@@ -10,10 +10,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/Pool.h"
+#include "engine/motion/Pool.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/Prefab.h"
-#include "game/EffectsManager.h"
+#include "game/road/EffectsManager.h"
 #include "tests/sim/GameLevelWorld.h"
 
 using namespace GameTesting;

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/CloudGames.h"
+#include "services/cloud/CloudGames.h"
 #include "engine/platform/Prefs.h"
-#include "game/EndGameInfo.h"
-#include "game/saved_data/GameSettings.h"
+#include "game/level/EndGameInfo.h"
+#include "game/progress/GameSettings.h"
 #include "tests/sim/GameLevelWorld.h"
 
 using namespace GameTesting;

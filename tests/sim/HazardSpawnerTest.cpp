@@ -7,9 +7,9 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/serialize/Reflector.h"
-#include "game/ControlExtraVehicleSpawn.h"
-#include "game/StraightMovingVehicles.h"
-#include "game/TrainSystem.h"
+#include "game/hazards/ControlExtraVehicleSpawn.h"
+#include "game/hazards/StraightMovingVehicles.h"
+#include "game/hazards/TrainSystem.h"
 #include "tests/sim/HazardTestSupport.h"
 
 using namespace HazardTest;

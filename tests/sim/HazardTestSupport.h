@@ -16,7 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Resources.h"
-#include "game/SoundManager.h"
+#include "game/sound/SoundManager.h"
 
 namespace HazardTest {
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
-#include "game/PathGroup.h"
-#include "game/RandomiseCarType.h"
+#include "game/traffic/PathGroup.h"
+#include "game/traffic/RandomiseCarType.h"
 #include "tests/sim/TrafficWorld.h"
 
 using namespace TrafficTest;

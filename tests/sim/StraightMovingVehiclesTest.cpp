@@ -5,7 +5,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/serialize/SceneBuilder.h"
-#include "game/StraightMovingVehicles.h"
+#include "game/hazards/StraightMovingVehicles.h"
 #include "tests/sim/HazardTestSupport.h"
 
 using namespace HazardTest;

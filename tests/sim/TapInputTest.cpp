@@ -11,7 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/platform/Pool.h"
+#include "engine/motion/Pool.h"
 #include "tests/sim/TapWorld.h"
 
 using namespace GameTesting;

@@ -19,10 +19,10 @@
 #include "engine/render/Camera.h"
 #include "engine/serialize/Prefab.h"
 #include "engine/serialize/SceneBuilder.h"
-#include "game/Cars.h"
-#include "game/EffectsManager.h"
-#include "game/Path.h"
-#include "game/TrafficLight.h"
+#include "game/traffic/Cars.h"
+#include "game/road/EffectsManager.h"
+#include "game/traffic/Path.h"
+#include "game/traffic/TrafficLight.h"
 #include "tests/sim/GameLevelWorld.h"
 
 namespace GameTesting {

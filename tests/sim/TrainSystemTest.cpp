@@ -8,7 +8,7 @@
 
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "game/TrainSystem.h"
+#include "game/hazards/TrainSystem.h"
 #include "tests/sim/HazardTestSupport.h"
 
 using namespace HazardTest;

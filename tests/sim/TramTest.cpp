@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/Spline.h"
-#include "game/Tram.h"
+#include "engine/motion/Spline.h"
+#include "game/hazards/Tram.h"
 #include "tests/sim/HazardTestSupport.h"
 
 using namespace HazardTest;

@@ -1,0 +1,49 @@
+#include "game/bot/ScratchDataFolder.h"
+
+#include <atomic>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "game/progress/GameProgress.h"
+#include "game/progress/GameSettings.h"
+
+namespace Korvane {
+namespace {
+
+std::atomic<int> counter{0};
+
+// The stores loaded from one folder do not belong to another.
+void Forget() {
+    SavedData::GameProgress::Unload();
+    SavedData::GameSettings::Unload();
+}
+
+} // namespace
+
+ScratchDataFolder::ScratchDataFolder(bool copyCurrent) : _previous(Engine::Paths::PersistentDataPath()) {
+    const std::string name = "korvane-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    _path = std::filesystem::temp_directory_path() / name;
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+    std::filesystem::create_directories(_path, ec);
+    if (copyCurrent && std::filesystem::is_directory(_previous, ec))
+        std::filesystem::copy(_previous, _path,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
+    Forget();
+    Engine::Paths::SetPersistentDataPath(_path);
+    Engine::Prefs::Reload();
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+    Forget();
+    Engine::Paths::SetPersistentDataPath(_previous);
+    Engine::Prefs::Reload();
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+}
+
+} // namespace Korvane

@@ -1,0 +1,136 @@
+#include "game/road/Shadow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/serialize/Reflector.h"
+#include "game/level/Constant.h"
+#include "game/level/GameManager.h"
+
+ENGINE_REGISTER_TYPE(Korvane::Shadow, "Korvane::Shadow")
+
+namespace Korvane {
+namespace {
+
+constexpr float RadToDeg = 57.29578f;
+constexpr float DegToRad = 0.017453292f;
+
+} // namespace
+
+void Shadow::Reflect(Engine::Reflector& r) {
+    r.Field("SortingOrder", SortingOrder);
+    r.Field("UseCustomSortingOrder", UseCustomSortingOrder);
+    r.Field("DoRealtimeUpdate", DoRealtimeUpdate);
+}
+
+void Shadow::Start() {
+    transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+
+    _meshFilter = GetComponent<Engine::MeshFilter>();
+    _meshRenderer = GetComponent<Engine::MeshRenderer>();
+    const Engine::Transform* parent = transform().parent();
+    _parentCollider = parent ? parent->gameObject().GetComponent<Engine::BoxCollider2D>() : nullptr;
+
+    Engine::MeshRenderer* renderer = _meshRenderer.Get();
+    Engine::MeshFilter* filter = _meshFilter.Get();
+    if (!renderer || !filter) {
+        // Without its mesh parts the shadow has nothing to draw into.
+        Engine::Log::Error("Shadow on " + gameObject().Path() +
+                           " needs a MeshFilter and a MeshRenderer on its object.Turning Shadow off");
+        gameObject().SetActive(false);
+        return;
+    }
+
+    const std::shared_ptr<Engine::Material> base = renderer->sharedMaterial();
+    material = base ? base->Clone() : std::make_shared<Engine::Material>();
+    renderer->SetSharedMaterial(material);
+    FixAplha();
+
+    const std::shared_ptr<Engine::Mesh> own = filter->sharedMesh() ? filter->sharedMesh()->Clone()
+                                                                    : std::make_shared<Engine::Mesh>();
+    filter->SetMesh(own);
+    own->vertices.resize(4, Engine::Vector3{0.0f, 0.0f, 0.0f});
+    own->triangles = {0, 2, 1, 2, 3, 1};
+    own->normals.assign(4, Engine::Vector3{0.0f, 0.0f, 1.0f});
+    own->uv = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+    // Per-vertex colours of a template would no longer match the rebuilt quad.
+    if (own->colors.size() != 4) own->colors.clear();
+
+    if (UseCustomSortingOrder) {
+        renderer->sortingOrder = SortingOrder;
+    } else if (const Engine::Renderer* parentRenderer =
+                   parent ? parent->gameObject().GetComponent<Engine::Renderer>() : nullptr) {
+        renderer->sortingOrder = parentRenderer->sortingOrder - 1;
+    } else {
+        renderer->sortingOrder = Constant::LayerOrder::Shadow_Road;
+    }
+
+    if (_parentCollider) {
+        UpdateShadow();
+    } else {
+        Engine::Log::Error("Shadow needs a BoxCollider as parent to work properly.Turning Shadow off");
+        gameObject().SetActive(false);
+    }
+}
+
+void Shadow::Update() {
+    if (DoRealtimeUpdate && _parentCollider && _meshFilter) UpdateShadow();
+}
+
+void Shadow::FixAplha() {
+    if (!material) return;
+    Engine::Color c = material->color();
+    c.a = ShadowAlpha;
+    material->SetColor(c);
+}
+
+void Shadow::UpdateShadow() { UpdateShadow(GameManager::LightSourcePosition()); }
+
+void Shadow::UpdateShadow(const Engine::Vector3& lightPos) {
+    if (!_parentCollider) return;
+    const Engine::Transform* parent = transform().parent();
+    const Engine::Vector3 p = parent ? parent->position() : transform().position();
+    Engine::Vector3 d{lightPos.x - p.x, lightPos.y - p.y, 0.0f};
+    const float length = glm::length(d);
+    if (length > 0.0f) d /= length;
+
+    const Engine::Vector3 e = GetBoundEdge(d);
+    const Engine::Vector3 l = transform().InverseTransformDirection(d);
+
+    const std::array<Engine::Vector3, 4> next{-e, e, -e - ShadowLength * l, e - ShadowLength * l};
+    pos = next;
+    if (Engine::MeshFilter* filter = _meshFilter.Get()) {
+        const std::shared_ptr<Engine::Mesh> mesh = filter->mesh();
+        mesh->vertices.assign(pos.begin(), pos.end());
+        mesh->RecalculateBounds();
+    }
+}
+
+Engine::Vector3 Shadow::GetBoundEdge(const Engine::Vector3& lightDir) const {
+    const Engine::BoxCollider2D* box = _parentCollider.Get();
+    if (!box) return {0.0f, 0.0f, 0.0f};
+    const Engine::Vector2 size = box->size();
+    const float w = size.x;
+    const float h = size.y;
+    const float lightAngle = std::atan2(lightDir.y, lightDir.x) * RadToDeg;
+    const Engine::Vector3 right = box->transform().right();
+    float carAngle = std::atan2(right.y, right.x) * RadToDeg;
+    if (carAngle < 0.0f) carAngle += 180.0f;
+    const float a = (carAngle - lightAngle) * DegToRad;
+    const auto clampTo = [](float v, float limit) {
+        const float bound = std::abs(limit);
+        return std::clamp(v, -bound, bound);
+    };
+    return {clampTo(w * std::sin(a), EdgeLimit * w), clampTo(h * std::cos(a), EdgeLimit * h), 0.0f};
+}
+
+} // namespace Korvane
