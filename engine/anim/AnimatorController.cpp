@@ -8,6 +8,7 @@
 
 #include "engine/anim/AnimatorHash.h"
 #include "engine/platform/Resources.h"
+#include "engine/serialize/Validator.h"
 
 namespace Engine {
 
@@ -557,5 +558,24 @@ Resources::LoadResult LoadController(const std::filesystem::path& file, const st
 } // namespace
 
 ENGINE_REGISTER_ASSET(AnimatorController, (std::vector<std::string>{".controller.json"}), LoadController)
+
+namespace {
+
+// `korvane validate` checks every controller file with the same parser the
+// game loads them with.
+const bool kControllerCheck = Validator::RegisterFileCheck(
+    ".controller.json", [](const std::filesystem::path& file, const std::string& relative,
+                           std::vector<std::string>& problems) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            problems.push_back(relative + ": cannot read the file");
+            return;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        AnimatorController::ParseText(text.str(), relative, problems);
+    });
+
+} // namespace
 
 } // namespace Engine

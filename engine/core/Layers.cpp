@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AssetText.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Paths.h"
 
 namespace Engine {
 namespace {
@@ -25,7 +25,7 @@ Settings& State() {
 }
 
 void ApplyBuiltIns(Settings& s) {
-    // Unity's fixed layers and tags exist whatever the file says.
+    // The built-in layer and tags exist whatever the file says.
     if (s.layers[0].empty()) s.layers[0] = "Default";
     for (const char* t : {"Untagged", "MainCamera", "Player", "EditorOnly", "Respawn", "Finish", "GameController"})
         if (std::find(s.tags.begin(), s.tags.end(), t) == s.tags.end()) s.tags.emplace_back(t);
@@ -36,28 +36,28 @@ void Load(Settings& s) {
     ++s.generation;
     s.tags.clear();
     s.layers = {};
-    const auto path = Paths::AssetsPath() / "ProjectSettings" / "TagsAndLayers.json";
-    std::ifstream in(path);
-    if (!in) {
-        Log::Warning("Project settings not found: " + path.string());
+    std::string path;
+    const auto text = AssetText::Read("ProjectSettings/TagsAndLayers.json", &path);
+    if (!text) {
+        Log::Warning("Project settings not found: " + path);
         ApplyBuiltIns(s);
         return;
     }
     try {
-        const auto json = nlohmann::json::parse(in);
+        const auto json = nlohmann::json::parse(*text);
         const auto tags = json.value("tags", nlohmann::json::array());
         for (const auto& t : tags) s.tags.push_back(t.get<std::string>());
         const auto layers = json.value("layers", nlohmann::json::object());
         for (const auto& [key, value] : layers.items()) {
             const int index = std::stoi(key);
             if (index < 0 || index > 31) {
-                Log::Error(path.string() + ": layer index " + key + " is outside 0..31");
+                Log::Error(path + ": layer index " + key + " is outside 0..31");
                 continue;
             }
             s.layers[static_cast<size_t>(index)] = value.get<std::string>();
         }
     } catch (const std::exception& e) {
-        Log::Error(path.string() + ": " + e.what());
+        Log::Error(path + ": " + e.what());
     }
     ApplyBuiltIns(s);
 }

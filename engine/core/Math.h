@@ -1,5 +1,6 @@
 #pragma once
-// Vectors, colours and the few Unity-style numeric helpers the game uses.
+// Vectors, colours and the few numeric helpers the game uses (lerps, moving
+// towards a value, angles).
 // Rotations are about the screen's z axis only, in degrees.
 
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Prefs.h"
 
 namespace Engine {
 namespace {
@@ -302,9 +301,7 @@ void Runtime::MoveToPersistent(GameObject& root) {
 }
 
 void Runtime::SendApplicationPause(bool paused) {
-    // A phone may kill a backgrounded app without another word: keep the
-    // preferences on disk first.
-    if (paused) Prefs::Save();
+    for (auto& subsystem : _subsystems) subsystem->ApplicationPause(paused);
     const size_t count = _behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
@@ -316,7 +313,7 @@ void Runtime::SendApplicationPause(bool paused) {
 void Runtime::Quit() {
     if (_quitRequested) return;
     _quitRequested = true;
-    Prefs::Save();
+    for (auto& subsystem : _subsystems) subsystem->ApplicationQuit();
     const size_t count = _behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];

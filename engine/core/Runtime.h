@@ -42,6 +42,12 @@ public:
     virtual void Render() {}
     // Before a scene's objects are torn down.
     virtual void SceneUnloading(Scene&) {}
+    // The app goes to the background (true) or comes back (false), and the
+    // app is about to quit: both before any behaviour hears of it, so that
+    // services on the floors above (the preference store) can keep their
+    // state on disk first.
+    virtual void ApplicationPause(bool) {}
+    virtual void ApplicationQuit() {}
 };
 
 class Runtime {

@@ -1,16 +1,13 @@
 #include "engine/core/SceneManager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AssetText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/Paths.h"
-#include "engine/serialize/SceneBuilder.h"
 
 namespace Engine {
 
@@ -57,6 +54,13 @@ int SceneManager::BuildIndexByName(const std::string& name) {
 }
 
 Event<Scene&>& SceneManager::activeSceneChanged() { return Runtime::Current().sceneManager().activeSceneChanged; }
+SceneManager::Builder& SceneManager::SceneBuilderHook() {
+    static Builder builder;
+    return builder;
+}
+
+void SceneManager::SetSceneBuilder(Builder builder) { SceneBuilderHook() = std::move(builder); }
+
 Event<Scene&>& SceneManager::sceneLoaded() { return Runtime::Current().sceneManager().sceneLoaded; }
 
 SceneManagerState::SceneManagerState() = default;
@@ -71,17 +75,17 @@ void SceneManagerState::SetBuildList(std::vector<std::string> scenes) { _buildLi
 
 void SceneManagerState::ReloadBuildList() {
     _buildList.emplace();
-    const auto path = Paths::AssetsPath() / "scenes" / "build.json";
-    std::ifstream in(path);
-    if (!in) {
-        Log::Warning("No scene build list at " + path.string());
+    std::string path;
+    const auto text = AssetText::Read("scenes/build.json", &path);
+    if (!text) {
+        Log::Warning("No scene build list at " + path);
         return;
     }
     try {
-        const auto json = nlohmann::json::parse(in);
+        const auto json = nlohmann::json::parse(*text);
         for (const auto& s : json.at("scenes")) _buildList->push_back(s.get<std::string>());
     } catch (const std::exception& e) {
-        Log::Error(path.string() + ": " + e.what());
+        Log::Error(path + ": " + e.what());
     }
 }
 
@@ -115,15 +119,13 @@ bool SceneManagerState::Advance(Pending& p) {
     // the progress move; the switch itself happens at activation.
     const std::string& rel = (*_buildList)[static_cast<size_t>(p.buildIndex)];
     if (p.stage == 0) {
-        std::ifstream in(Paths::AssetsPath() / rel, std::ios::binary);
-        if (!in) {
+        auto text = AssetText::Read(rel);
+        if (!text) {
             Log::Error("Scene file could not be read: " + rel);
             p.failed = true;
             return true;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        p.text = ss.str();
+        p.text = std::move(*text);
         p.stage = 1;
         if (p.op) p.op->_progress = 0.3f;
         return p.op == nullptr ? Advance(p) : false;
@@ -174,9 +176,8 @@ void SceneManagerState::Activate(Pending& p) {
     // The old scene goes first: its OnDestroy calls run before the new
     // scene's Awake calls, and nothing of it survives but the kept objects.
     Scene& scene = rt.CreateScene(name, p.buildIndex, rel);
-    SerializeContext ctx;
-    ctx.file = rel;
-    SceneBuilder::BuildScene(*p.parsed, scene, ctx, true);
+    if (SceneManager::SceneBuilderHook()) SceneManager::SceneBuilderHook()(*p.parsed, scene, rel);
+    else Log::Error("No scene builder is installed; " + rel + " stays empty.");
     if (p.op) {
         p.op->_progress = 1.0f;
         p.op->_isDone = true;

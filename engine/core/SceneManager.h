@@ -9,6 +9,7 @@
 // old scene (with the routines they run) except those kept with
 // DontDestroyOnLoad.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,13 @@ public:
     // Scene file path (relative to the assets folder) of a build index.
     static std::optional<std::string> ScenePathByBuildIndex(int buildIndex);
     static int BuildIndexByName(const std::string& name);
+
+    // Turns a parsed scene file into the objects of `scene`. The core keeps
+    // scenes as data and switches between them; making objects out of a
+    // file is the serialize floor's job, which installs itself here.
+    using Builder = std::function<void(const nlohmann::json& parsed, Scene& scene, const std::string& file)>;
+    static void SetSceneBuilder(Builder builder);
+    static Builder& SceneBuilderHook();
 
     // Raised with the new active scene after each switch.
     static Event<Scene&>& activeSceneChanged();

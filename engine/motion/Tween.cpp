@@ -5,16 +5,13 @@
 #include <exception>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Material.h"
-#include "engine/render/Renderer.h"
-#include "engine/ui/Graphic.h"
 
 namespace Engine {
 
@@ -205,10 +202,9 @@ void OwnedBy(Tween::State& s, C* component) {
     s.hasOwner = true;
 }
 
-void OwnedByMaterial(Tween::State& s, const std::shared_ptr<Material>& material) {
-    const std::weak_ptr<Material> weak = material;
-    s.target = material.get();
-    s.alive = [weak] { return !weak.expired(); };
+void OwnedByShared(Tween::State& s, std::weak_ptr<const void> alive, const void* target) {
+    s.target = target;
+    s.alive = [weak = std::move(alive)] { return !weak.expired(); };
 }
 
 bool Missing(const void* target) {
@@ -226,54 +222,27 @@ Tween Tween::Start(std::shared_ptr<State> state) {
     return handle;
 }
 
-Tween Tween::SpriteColor(SpriteRenderer* target, const Color& to, float duration) {
+Tween Tween::ComponentColor(Component* target, std::function<Color()> get, std::function<void(const Color&)> set,
+                            const Color& to, float duration) {
     if (Missing(target)) return {};
-    const Ref<SpriteRenderer> ref(target);
-    auto s = Between(to, duration, [ref] { return ref->color; }, [ref](const Color& c) { ref->color = c; });
+    auto s = Between(to, duration, std::move(get), std::move(set));
     OwnedBy(*s, target);
     return Start(std::move(s));
 }
 
-Tween Tween::GraphicColor(Graphic* target, const Color& to, float duration) {
+Tween Tween::SharedColor(std::weak_ptr<const void> alive, const void* target, std::function<Color()> get,
+                         std::function<void(const Color&)> set, const Color& to, float duration) {
     if (Missing(target)) return {};
-    const Ref<Graphic> ref(target);
-    auto s = Between(to, duration, [ref] { return ref->color; }, [ref](const Color& c) { ref->color = c; });
-    OwnedBy(*s, target);
+    auto s = Between(to, duration, std::move(get), std::move(set));
+    OwnedByShared(*s, std::move(alive), target);
     return Start(std::move(s));
 }
 
-Tween Tween::CameraColor(Camera* target, const Color& to, float duration) {
+Tween Tween::SharedFloat(std::weak_ptr<const void> alive, const void* target, std::function<float()> get,
+                         std::function<void(float)> set, float to, float duration) {
     if (Missing(target)) return {};
-    const Ref<Camera> ref(target);
-    auto s = Between(
-        to, duration, [ref] { return ref->backgroundColor; }, [ref](const Color& c) { ref->backgroundColor = c; });
-    OwnedBy(*s, target);
-    return Start(std::move(s));
-}
-
-Tween Tween::MaterialColor(const std::shared_ptr<Material>& target, const Color& to, float duration) {
-    return MaterialColor(target, "_Color", to, duration);
-}
-
-Tween Tween::MaterialColor(const std::shared_ptr<Material>& target, const std::string& property, const Color& to,
-                           float duration) {
-    if (Missing(target.get())) return {};
-    Material* m = target.get(); // guarded by the weak pointer's liveness test
-    auto s = Between(
-        to, duration, [m, property] { return m->GetColor(property); },
-        [m, property](const Color& c) { m->SetColor(property, c); });
-    OwnedByMaterial(*s, target);
-    return Start(std::move(s));
-}
-
-Tween Tween::MaterialFloat(const std::shared_ptr<Material>& target, const std::string& property, float to,
-                           float duration) {
-    if (Missing(target.get())) return {};
-    Material* m = target.get();
-    auto s = Between(
-        to, duration, [m, property] { return m->GetFloat(property); },
-        [m, property](float v) { m->SetFloat(property, v); });
-    OwnedByMaterial(*s, target);
+    auto s = Between(to, duration, std::move(get), std::move(set));
+    OwnedByShared(*s, std::move(alive), target);
     return Start(std::move(s));
 }
 

@@ -28,6 +28,7 @@
 namespace Engine {
 
 class Camera;
+class Component;
 class GameObject;
 class Graphic;
 class Material;
@@ -45,7 +46,10 @@ public:
     Tween() = default;
 
     // Colours: a sprite's tint, a UI graphic's colour, the camera's
-    // background, a material's main colour ("_Color") or a named one.
+    // background, a material's main colour ("_Color") or a named one. These
+    // are defined beside the types they animate (render/RenderTweens.cpp,
+    // ui/GraphicTween.cpp) on top of the generic makers below, so this floor
+    // needs nothing of the drawing code.
     static Tween SpriteColor(SpriteRenderer* target, const Color& to, float duration);
     static Tween GraphicColor(Graphic* target, const Color& to, float duration);
     static Tween CameraColor(Camera* target, const Color& to, float duration);
@@ -60,6 +64,18 @@ public:
     static Tween LocalScale(Transform* target, const Vector3& to, float duration);
     // A plain number handed to `setter` on every step, for anything else.
     static Tween Value(float from, float to, float duration, std::function<void(float)> setter);
+
+    // Generic makers for properties owned by the floors above. A component
+    // target ends its tween when it (or its object) goes and dies with its
+    // scene; a shared target (a material) lives as long as `alive` does and
+    // belongs to the scene active when the tween was made. `target` is the
+    // key that KillTweensOf finds the tween by.
+    static Tween ComponentColor(Component* target, std::function<Color()> get, std::function<void(const Color&)> set,
+                                const Color& to, float duration);
+    static Tween SharedColor(std::weak_ptr<const void> alive, const void* target, std::function<Color()> get,
+                             std::function<void(const Color&)> set, const Color& to, float duration);
+    static Tween SharedFloat(std::weak_ptr<const void> alive, const void* target, std::function<float()> get,
+                             std::function<void(float)> set, float to, float duration);
 
     // Settings; each returns the handle so they chain. Negative delays and
     // durations count as 0.

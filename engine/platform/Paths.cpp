@@ -1,11 +1,14 @@
 #include "engine/platform/Paths.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "engine/core/AssetText.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -57,5 +60,24 @@ std::filesystem::path Paths::AssetsPath() {
 }
 
 void Paths::SetAssetsPath(const std::filesystem::path& dir) { AssetsOverride() = dir; }
+
+namespace {
+
+// The core's text assets come from the assets folder on disk.
+const bool kAssetTextReader = [] {
+    AssetText::SetReader([](const std::string& relative, std::string& where) -> std::optional<std::string> {
+        const auto path = Paths::AssetsPath() / relative;
+        where = path.string();
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in.bad()) return std::nullopt;
+        return text.str();
+    });
+    return true;
+}();
+
+} // namespace
 
 } // namespace Engine

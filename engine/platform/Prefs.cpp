@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Paths.h"
 
@@ -140,5 +141,21 @@ bool Prefs::Save() {
 }
 
 void Prefs::Reload() { State().loaded = false; }
+
+namespace {
+
+// A phone may kill a backgrounded app without another word: every world
+// keeps the preferences on disk when the app leaves the foreground or quits.
+class PrefsKeeper final : public Subsystem {
+public:
+    void ApplicationPause(bool paused) override {
+        if (paused) Prefs::Save();
+    }
+    void ApplicationQuit() override { Prefs::Save(); }
+};
+
+} // namespace
+
+ENGINE_DEFAULT_SUBSYSTEM([](Runtime& rt) { rt.AddSubsystem(std::make_unique<PrefsKeeper>()); })
 
 } // namespace Engine

@@ -10,9 +10,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Paths.h"
-#include "engine/serialize/Reflector.h"
 
 namespace Engine {
+
+using Json = nlohmann::json;
 namespace {
 
 struct LoaderEntry {
@@ -159,17 +160,19 @@ std::shared_ptr<ScriptableObject> Resources::LoadScriptableObject(const std::fil
     }
     asset->SetName(file.filename().string().substr(0, file.filename().string().find('.')));
     asset->_assetPath = resourcePath;
-    SerializeContext ctx;
-    ctx.file = where;
     std::vector<std::string> local;
-    ctx.errors = errors ? errors : &local;
-    Reflector r(Reflector::Mode::Load, json, ctx, where + ": asset '" + typeName + "'");
-    asset->Reflect(r);
-    r.CheckUnknown({"type"});
-    ctx.RunFixups();
+    if (FieldReader()) FieldReader()(*asset, json, where, errors ? *errors : local);
+    else report("no reader for the fields of data assets is installed");
     for (const auto& m : local) Log::Warning(m);
     return asset;
 }
+
+Resources::FieldReaderFn& Resources::FieldReader() {
+    static FieldReaderFn reader;
+    return reader;
+}
+
+void Resources::SetFieldReader(FieldReaderFn reader) { FieldReader() = std::move(reader); }
 
 std::shared_ptr<Object> Resources::LoadAs(std::type_index type, std::string_view path, bool quiet) {
     const auto key = std::make_pair(type, std::string(path));

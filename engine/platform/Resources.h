@@ -17,6 +17,8 @@
 #include <typeindex>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -74,9 +76,19 @@ public:
                                                                    const std::string& resourcePath,
                                                                    std::vector<std::string>* errors);
 
+    // Fills a new data asset's fields from its file; installed by the floor
+    // that knows how fields are described (serialize), so this one only
+    // finds, parses and caches files.
+    using FieldReaderFn = std::function<void(ScriptableObject& asset, nlohmann::json& file,
+                                             const std::string& where, std::vector<std::string>& errors)>;
+    static void SetFieldReader(FieldReaderFn reader);
+
     static bool RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader);
     // Forgets every loaded asset (tests, asset reloads).
     static void UnloadAll();
+
+private:
+    static FieldReaderFn& FieldReader();
 };
 
 // A field that names an asset by resource path; loaded on first use.

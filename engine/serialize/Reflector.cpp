@@ -136,4 +136,24 @@ Json Serializer<LayerMask>::Write(const LayerMask& v, Reflector&) {
     return names;
 }
 
+namespace {
+
+// Data assets (level data, spawn tables, settings) get their fields through
+// the same declarations that scenes use.
+const bool kDataAssetFields = [] {
+    Resources::SetFieldReader([](ScriptableObject& asset, Json& file, const std::string& where,
+                                 std::vector<std::string>& errors) {
+        SerializeContext ctx;
+        ctx.file = where;
+        ctx.errors = &errors;
+        Reflector r(Reflector::Mode::Load, file, ctx, where + ": asset '" + file["type"].get<std::string>() + "'");
+        asset.Reflect(r);
+        r.CheckUnknown({"type"});
+        ctx.RunFixups();
+    });
+    return true;
+}();
+
+} // namespace
+
 } // namespace Engine

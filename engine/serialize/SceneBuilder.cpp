@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Resources.h"
@@ -473,5 +474,19 @@ Resources::LoadResult LoadPrefab(const std::filesystem::path& file, const std::s
 } // namespace
 
 ENGINE_REGISTER_ASSET(Prefab, (std::vector<std::string>{".prefab.json"}), LoadPrefab)
+
+namespace {
+
+// Scenes switched to by the scene manager are built here.
+const bool kSceneBuilderInstalled = [] {
+    SceneManager::SetSceneBuilder([](const Json& parsed, Scene& scene, const std::string& file) {
+        SerializeContext ctx;
+        ctx.file = file;
+        SceneBuilder::BuildScene(parsed, scene, ctx, true);
+    });
+    return true;
+}();
+
+} // namespace
 
 } // namespace Engine

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/AnimatorController.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -41,7 +40,22 @@ bool ParseFile(const std::filesystem::path& file, const std::string& rel, nlohma
     return true;
 }
 
+struct RegisteredCheck {
+    std::string suffix;
+    Validator::FileCheck check;
+};
+
+std::vector<RegisteredCheck>& FileChecks() {
+    static std::vector<RegisteredCheck> checks;
+    return checks;
+}
+
 } // namespace
+
+bool Validator::RegisterFileCheck(std::string suffix, FileCheck check) {
+    FileChecks().push_back({std::move(suffix), std::move(check)});
+    return true;
+}
 
 Validator::Report Validator::Run(const std::filesystem::path& assetsDir) {
     Report report;
@@ -100,13 +114,6 @@ Validator::Report Validator::Run(const std::filesystem::path& assetsDir) {
                     if (p.rfind(full, 0) == 0) p = rel + p.substr(full.size());
                     report.problems.push_back(p);
                 }
-            } else if (EndsWith(name, ".controller.json")) {
-                ++report.filesChecked;
-                nlohmann::json json;
-                if (!ParseFile(file, rel, json, report.problems)) continue;
-                std::vector<std::string> problems;
-                AnimatorController::Parse(json, rel, problems);
-                report.problems.insert(report.problems.end(), problems.begin(), problems.end());
             } else if (rel == "scenes/build.json") {
                 ++report.filesChecked;
                 nlohmann::json json;
@@ -121,6 +128,11 @@ Validator::Report Validator::Run(const std::filesystem::path& assetsDir) {
                         report.problems.push_back(rel + ": scene " + std::to_string(i) + " (" + s.dump() +
                                                   ") has no file");
                 }
+            }
+            for (const auto& registered : FileChecks()) {
+                if (!EndsWith(name, registered.suffix)) continue;
+                ++report.filesChecked;
+                registered.check(file, rel, report.problems);
             }
         }
     }

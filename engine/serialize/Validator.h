@@ -3,8 +3,11 @@
 // waking anything, and lists every problem with file and field: unknown
 // fields and types, wrong value kinds, references to missing objects or
 // assets, unknown tags and layers, and build-list entries with no file.
+// File kinds that belong to the floors above (animator controllers, and any
+// later kind) register their own check by file-name suffix.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,13 @@ public:
     };
     // Uses `assetsDir` as the assets folder while it runs.
     static Report Run(const std::filesystem::path& assetsDir);
+
+    // Adds the problems of one file whose name ends in the registered
+    // suffix; `relative` is its path under the assets folder, the form every
+    // problem line starts with.
+    using FileCheck = std::function<void(const std::filesystem::path& file, const std::string& relative,
+                                         std::vector<std::string>& problems)>;
+    static bool RegisterFileCheck(std::string suffix, FileCheck check);
 };
 
 } // namespace Engine

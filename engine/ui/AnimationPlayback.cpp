@@ -1,4 +1,4 @@
-#include "engine/render/AnimationPlayback.h"
+#include "engine/ui/AnimationPlayback.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"

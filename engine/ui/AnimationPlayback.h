@@ -9,6 +9,9 @@
 // It is part of every world, headless ones too, so a test or the bot sees
 // the same objects switched on and off as a player would. A disabled
 // animator, or one on an inactive object, writes nothing.
+//
+// It lives on the interface floor because it writes to both kinds of
+// drawable: the map's sprite renderers and the canvas's images.
 
 #include "engine/core/Runtime.h"
 
