@@ -37,10 +37,8 @@ std::string StarsText(LevelState state) {
 }
 
 void PrintSlots(const GameProgress::States& slots, int buildSlots) {
-    // The game widens a shorter file to the build's slots, all locked.
-    const int shown = std::max(static_cast<int>(slots.size()), buildSlots);
-    for (int i = 0; i < shown; ++i) {
-        const LevelState state = i < static_cast<int>(slots.size()) ? slots[static_cast<std::size_t>(i)] : LevelState::Locked;
+    for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
+        const LevelState state = slots[static_cast<std::size_t>(i)];
         std::ostringstream line;
         line << "  slot " << std::setw(3) << std::left << i << " " << std::setw(22) << SlotLabel(i, buildSlots) << " "
              << std::setw(10) << Korvane::SavedData::ToString(state) << " " << StarsText(state);
@@ -60,7 +58,9 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
         bool unreadable = false;
 
         std::cout << "Data folder: " << Engine::Paths::PersistentDataPath().string() << "\n";
-        const GameProgress::StoredProgress progress = GameProgress::ReadStored();
+        GameProgress::StoredProgress progress = GameProgress::ReadStored();
+        // Shown as the game uses it: widened to the build, slots beyond it Locked.
+        progress.Slots = GameProgress::FitToBuild(progress.Slots, buildSlots);
         using Origin = GameProgress::StoredProgress::Origin;
         switch (progress.Source) {
         case Origin::NoSave:

@@ -106,18 +106,18 @@ bool FileOnDiskIsSound(std::string_view fileName) {
     }
 }
 
-// `source` in an array of max(slots, source size) slots; slots beyond the
-// source are Locked.
-GameProgress::States Widened(const GameProgress::States& source, int slots) {
-    GameProgress::States result(std::max<std::size_t>(static_cast<std::size_t>(std::max(slots, 1)), source.size()),
-                                LevelState::Locked);
-    std::copy(source.begin(), source.end(), result.begin());
-    return result;
-}
-
 } // namespace
 
 const std::optional<GameProgress::States>& GameProgress::StarsReceived() { return _starsReceived; }
+
+GameProgress::States GameProgress::FitToBuild(const States& stored, int totalLevels) {
+    const std::size_t build = static_cast<std::size_t>(std::max(totalLevels, 1));
+    States result(std::max(build, stored.size()), LevelState::Locked);
+    // Slots this build has no level for stay in the array but count for nothing.
+    const std::size_t kept = std::min(build, stored.size());
+    std::copy(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(kept), result.begin());
+    return result;
+}
 
 void GameProgress::Log(const std::string& text) { Engine::Log::Info(std::string(Prefix) + text); }
 
@@ -168,7 +168,7 @@ void GameProgress::Load(int totalLevels, bool useCloud) {
 
     if (stored.Source == Origin::ProgressFile || stored.Source == Origin::Backup) {
         Engine::Log::Info("Has Local Save");
-        States loaded = Widened(stored.Slots, totalLevels);
+        States loaded = FitToBuild(stored.Slots, totalLevels);
         // A later load never throws away progress made during this run.
         if (!_starsReceived || GetStarsNumber(*_starsReceived) < GetStarsNumber(loaded))
             _starsReceived = std::move(loaded);
@@ -229,7 +229,7 @@ void GameProgress::UpdatedFromCloud() {
     Log("Total Stars In local " + std::to_string(localTotal));
     if (localTotal < cloudTotal) {
         Engine::Log::Info("Override Local with Cloud");
-        _starsReceived = Widened(*cloud, BuildSlotCount());
+        _starsReceived = FitToBuild(*cloud, BuildSlotCount());
         Save(false);
     } else {
         Save(true);

@@ -65,6 +65,11 @@ public:
     static int GetStarsNumber(const std::optional<States>& states);
     static int GetStarsNumber(const States& states);
 
+    // A stored array as this build uses it: max(totalLevels, stored) slots,
+    // the first min(totalLevels, stored) taken from `stored`, the rest Locked
+    // (slots beyond the build stay in the array but hold nothing).
+    static States FitToBuild(const States& stored, int totalLevels);
+
     // The cloud form: member names joined by "-" ("ThreeStar-OneStar-Locked").
     static std::string ToCloudForm(const States& states);
     // The states of a cloud text: one slot per "-"-separated piece, filled

@@ -63,9 +63,10 @@ void TimeManager::Start() {
 void TimeManager::Update() {
     if (!PowerManager::Instance) return;
     PowerManager& power = *PowerManager::Instance;
-    // At (or, after a smaller cap in a new version, above) the cap the
-    // countdown rests.
-    if (power.currentPower >= power.MaxPower) {
+    // Exactly at the cap the countdown rests. Points above it (a smaller cap
+    // in a new version) keep counting down, and the next point due brings
+    // them back to the cap.
+    if (power.currentPower == power.MaxPower) {
         ShowTime(FullPowerNotice);
         return;
     }
@@ -85,7 +86,9 @@ void TimeManager::Update() {
         ShowPower(power.currentPower);
         return;
     }
-    ShowTime(FormatRemaining(due - now));
+    // A due time further away than one interval was set by a clock that has
+    // since gone back; the countdown never shows more than its interval.
+    ShowTime(FormatRemaining(std::min<Engine::Clock::Duration>(due - now, Interval)));
 }
 
 void TimeManager::OnDestroy() {

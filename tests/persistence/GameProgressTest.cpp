@@ -55,7 +55,7 @@ TEST_F(GameProgressTest, ALaterRunReadsTheFileAndAdaptsItToTheBuild) {
     };
     const std::vector<Case> cases = {
         {"fewer slots than the build: the new ones are locked", {S3, Z}, 4, {S3, Z, L, L}},
-        {"more slots than the build: the extra ones are kept", {S3, S2, Z, L, S1}, 3, {S3, S2, Z, L, S1}},
+        {"more slots than the build: the extra ones stay but read Locked", {S3, S2, Z, L, S1}, 3, {S3, S2, Z, L, L}},
         {"slot 0 locked: a fresh start", {L, S3, S3}, 3, {Z, L, L}},
     };
     for (const auto& c : cases) {
@@ -142,7 +142,7 @@ TEST_F(GameProgressTest, SaveSendsTheLeaderboardTotalLessTwoAboveTwo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
         Restart();
-        LoadFrom(c.states, 1);
+        LoadFrom(c.states, static_cast<int>(c.states.size()));
         ASSERT_EQ(GameProgress::GetStarsNumber(Store()), c.total);
         GameProgress::SetStar(0, 0, false); // no change; saves anyway
         ASSERT_EQ(Leaderboard.size(), 1u);
@@ -205,6 +205,27 @@ TEST_F(GameProgressTest, CloudWithMoreProgressReplacesLocalAndIsNotWrittenBack) 
     EXPECT_TRUE(HasLine(cap, LogLevel::Info, "ThreeStar-ZeroStar")) << "the raw cloud text is logged";
     // The merge reports the local total as it is, then the save its own value.
     EXPECT_EQ(Leaderboard, (std::vector<std::pair<std::string, int>>{{"rovalquin", 1}, {"rovalquin", 3}}));
+}
+
+TEST_F(GameProgressTest, SlotsBeyondTheBuildCountForNothingLocallyOrFromTheCloud) {
+    // A 7-slot file on a 5-slot build: the two extra slots are kept Locked,
+    // so the total, the leaderboard and the cloud text see only the build.
+    WriteProgress({S3, S3, S3, S3, S6, S6, S6});
+    GameProgress::Load(5, false);
+    EXPECT_EQ(Store(), (States{S3, S3, S3, S3, S6, L, L}));
+    EXPECT_EQ(GameProgress::GetStarsNumber(Store()), 23);
+    Leaderboard.clear();
+    GameProgress::SetStar(0, 0, true);
+    EXPECT_EQ(Leaderboard, (std::vector<std::pair<std::string, int>>{{"rovalquin", 21}}));
+    EXPECT_EQ(CloudGames::GetString("save"), "ThreeStar-ThreeStar-ThreeStar-ThreeStar-SixStar-Locked-Locked");
+
+    // A cloud text longer than the build wins only with what the build holds.
+    Restart();
+    LoadFrom({Z, L, L}, 3);
+    CloudGames::SetString("save", "OneStar-OneStar-OneStar-SixStar-SixStar");
+    GameProgress::UpdatedFromCloud();
+    EXPECT_EQ(Store(), (States{S1, S1, S1, L, L}));
+    EXPECT_EQ(StoredProgress(), Store());
 }
 
 TEST_F(GameProgressTest, LocalWinsTiesAndEmptyCloudsAndIsPushed) {

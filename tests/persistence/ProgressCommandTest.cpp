@@ -97,6 +97,17 @@ TEST_F(ProgressCommandTest, ShowsTheStarsSettingsAndStaminaTheGameSaved) {
     EXPECT_EQ(Listing(), before) << "showing the progress changed the data folder";
 }
 
+TEST_F(ProgressCommandTest, SlotsBeyondTheBuildShowLocked) {
+    // The fixture build has 5 slots; the file has 7.
+    WriteProgress({S3, S3, S3, S3, S6, S6, S6});
+    const CommandRun run = Progress();
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("Progress (progress.ank, 7 slots, total 23):"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("slot 4   after the last level   SixStar    6 stars"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("slot 5   not in this build      Locked     locked"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("slot 6   not in this build      Locked     locked"), std::string::npos) << run.out;
+}
+
 TEST_F(ProgressCommandTest, AFreshFolderHasNoProgressYetAndStaysEmpty) {
     const CommandRun run = Progress();
     EXPECT_EQ(run.exitCode, 0) << run.out;

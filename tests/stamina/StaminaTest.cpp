@@ -135,6 +135,33 @@ TEST_F(StaminaTest, AtTheCapTheNoticeShowsAndTheDueTimeIsLeftAlone) {
     EXPECT_EQ(timeLabel->text, TimeManager::FullPowerNotice);
 }
 
+TEST_F(StaminaTest, PointsAboveTheCapCountDownAndComeBackToTheCap) {
+    Build(5, 7);
+    EXPECT_EQ(power->currentPower, 7);
+    EXPECT_EQ(timeLabel->text, "30:00") << "above the cap is not the full notice";
+    device->Pass(minutes(30) + seconds(1));
+    Step();
+    EXPECT_EQ(power->currentPower, 5);
+    Step();
+    EXPECT_EQ(timeLabel->text, TimeManager::FullPowerNotice);
+}
+
+TEST_F(StaminaTest, TheCountdownNeverShowsMoreThanItsInterval) {
+    Build(5, 1);
+    // The device's date goes back a year, and a day, and comes back.
+    for (const auto back : {hours(24 * 365), hours(24)}) {
+        device->wall -= back;
+        for (int frame = 0; frame < 3; ++frame) {
+            device->Pass(seconds(1));
+            Step();
+            EXPECT_LE(timeLabel->text, std::string("30:00")) << timeLabel->text;
+            EXPECT_EQ(timeLabel->text.size(), 5u) << timeLabel->text;
+        }
+        device->wall += back;
+    }
+    EXPECT_EQ(power->currentPower, 1);
+}
+
 TEST_F(StaminaTest, APointSpentAtTheCapComesBackAfterThirtyMinutesOnTheDisplay) {
     Build(5, 5);
     power->ChangePower(-1);
