@@ -102,13 +102,18 @@ Engine::Routine Helper::WaitEnumerator(float time, Action action) {
     if (action) action();
 }
 
+// The waits are named rather than awaited as temporaries: GCC 12 destroys a
+// temporary awaitable twice when its condition already holds, and with it
+// whatever the condition captured.
 Engine::Routine Helper::WaitWhileEnumerator(Check check, Action action) {
-    co_await Engine::WaitWhile{std::move(check)};
+    Engine::WaitWhile wait{std::move(check)};
+    co_await wait;
     if (action) action();
 }
 
 Engine::Routine Helper::WaitUntilEnumerator(Check check, Action action) {
-    co_await Engine::WaitUntil{std::move(check)};
+    Engine::WaitUntil wait{std::move(check)};
+    co_await wait;
     if (action) action();
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include <spdlog/fmt/fmt.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -31,7 +33,12 @@
 #include "game/progress/GameProgress.h"
 #include "game/progress/GameSettings.h"
 #include "game/progress/StoredPreferences.h"
+#include "game/level/Constant.h"
+#include "game/level/SceneLoader.h"
+#include "game/menus/LevelSelectScreen.h"
+#include "game/menus/MainMenu.h"
 #include "helper/Helper.h"
+#include "helper/ui/ScreenFader.h"
 #include "text/DarkModeManager.h"
 
 ENGINE_REGISTER_TYPE(Korvane::GameManager, "Korvane::GameManager")
@@ -44,7 +51,7 @@ using SavedData::GameSettings;
 using SavedData::StoredPreferences;
 
 // Build index of level 0: entry, logo, menu and one unused scene come first.
-constexpr int FirstLevelBuildIndex = 4;
+constexpr int FirstLevelBuildIndex = SceneLoader::ExtraLevel;
 constexpr float RadToDeg = 57.29578f;
 // Taps count from this long after the start.
 constexpr float InputDelayAfterStart = 0.5f;
@@ -52,18 +59,6 @@ constexpr float InputDelayAfterStart = 0.5f;
 constexpr float MapShutdownDelay = 1.5f;
 
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
-
-// Whether any loaded scene holds a live component registered as `typeName`:
-// the existence test for managers whose classes this file does not use.
-bool AnyComponentNamed(std::string_view typeName) {
-    for (Engine::Scene* scene : Engine::Runtime::Current().loadedScenes())
-        for (Engine::GameObject* object : scene->AllObjects()) {
-            if (object->IsDestroyPending()) continue;
-            for (const auto& c : object->components())
-                if (!c->IsDestroyPending() && c->TypeName() == typeName) return true;
-        }
-    return false;
-}
 
 template <class T>
 std::vector<T*> ActiveInScene(const Engine::Scene& scene) {
@@ -104,7 +99,7 @@ void GameManager::Awake() {
     _canFail = true;
     _levelActive = true;
 
-    if (!ScreenFaderTemplate.empty() && !AnyComponentNamed("Korvane::ScreenFader"))
+    if (!ScreenFaderTemplate.empty() && !GameHelper::ScreenFader::Instance)
         if (const Engine::Prefab* fader = ScreenFaderTemplate.Get()) Engine::Instantiate(*fader);
 
     LoadDataIfNeccesary();
@@ -480,5 +475,82 @@ void GameManager::UnlockLevel1() {
     GameProgress::SetStar(0, 0, _usingCloud);
     GameProgress::SetStar(1, 0, _usingCloud);
 }
+
+// ---- Scene changes ----------------------------------------------------------
+
+std::shared_ptr<Engine::AsyncOperation> GameManager::NextLevel() { return SceneLoader::NextLevelAsync(); }
+
+std::shared_ptr<Engine::AsyncOperation> GameManager::RestartLevel() { return SceneLoader::RestartLevelAsync(); }
+
+std::shared_ptr<Engine::AsyncOperation> GameManager::LoadLevelSelect() {
+    MainMenu::LevelSelectScreen::ShowUI();
+    return LoadScene(SceneLoader::MainMenuIndex);
+}
+
+std::shared_ptr<Engine::AsyncOperation> GameManager::LoadMainMenu() {
+    MainMenu::MainMenu::ShowUI();
+    return LoadScene(SceneLoader::MainMenuIndex);
+}
+
+std::shared_ptr<Engine::AsyncOperation> GameManager::LoadScene(int levelIndex) {
+    return SceneLoader::LoadSceneAsync(levelIndex);
+}
+
+std::shared_ptr<Engine::AsyncOperation> GameManager::LoadLevel(int levelIndex) {
+    return SceneLoader::LoadLevelAsync(levelIndex);
+}
+
+void GameManager::LoadAsynced(const std::shared_ptr<Engine::AsyncOperation>& op, int fadeImgIndex) {
+    using GameHelper::ScreenFader;
+    if (!op) return; // the scene loader has said why
+    // The fade runs on scaled time and would stand still in a paused level.
+    Engine::Time::SetTimeScale(1.0f);
+    if (!ScreenFader::Instance) {
+        // Without a cover nothing would ever allow the switch: go without
+        // the fade rather than hang on the old scene.
+        Engine::Log::Error("Please Add The ScreenFader To The Scene Before using It");
+        op->allowSceneActivation = true;
+        return;
+    }
+    ChangeLevelFadingImage(fadeImgIndex);
+    op->allowSceneActivation = false;
+    op->completed.Subscribe([](Engine::AsyncOperation&) { ScreenFader::StartFade(ScreenFader::FadeType::FadeOut, 0.5f); });
+    ScreenFader::StartFade(ScreenFader::FadeType::FadeIn, 1.0f);
+    ScreenFader::OnCompleted.push_back([op] {
+        Engine::Log::Info(fmt::format("{}", op->progress()));
+        GameHelper::Helper::Instance()->WaitUntil([op] { return op->progress() >= 0.9f; },
+                                                  [op] {
+                                                      Engine::Log::Info("Activate Level");
+                                                      op->allowSceneActivation = true;
+                                                  });
+    });
+}
+
+void GameManager::ChangeLevelFadingImage(int index) {
+    if (GameHelper::ScreenFader::Instance) GameHelper::ScreenFader::Instance->ChangeFadeImage(index);
+}
+
+int GameManager::ThemeFadeImage() const { return darkMode ? Constant::FadeImages::Black : Constant::FadeImages::White; }
+
+namespace {
+int InstanceFadeImage() {
+    return GameManager::Instance ? GameManager::Instance->ThemeFadeImage() : Constant::FadeImages::White;
+}
+} // namespace
+
+void GameManager::NextLevelAsynced() { LoadAsynced(NextLevel(), ThemeFadeImage()); }
+
+void GameManager::RestartLevelAsynced() { LoadAsynced(RestartLevel(), ThemeFadeImage()); }
+
+void GameManager::LoadMainMenuAsynced() { LoadAsynced(LoadMainMenu(), ThemeFadeImage()); }
+
+void GameManager::LoadLevelSelectAsynced(bool selectCurrentLevel) {
+    LoadAsynced(LoadLevelSelect(), ThemeFadeImage());
+    if (selectCurrentLevel) MainMenu::LevelSelectScreen::SelectLevel(SceneLoader::CurrentSceneIndex());
+}
+
+void GameManager::LoadLevelAsynced(int levelIndex) { LoadAsynced(LoadLevel(levelIndex), InstanceFadeImage()); }
+
+void GameManager::LoadSceneAsynced(int sceneIndex) { LoadAsynced(LoadScene(sceneIndex), InstanceFadeImage()); }
 
 } // namespace Korvane

@@ -26,6 +26,7 @@
 #include "helper/Singleton.h"
 
 namespace Engine {
+class AsyncOperation;
 class GameObject;
 }
 
@@ -155,6 +156,34 @@ public:
     bool IsNextLevelUnlocked();
     // The tutorial's start: levels 0 and 1 become playable.
     void UnlockLevel1();
+
+    // ---- Scene changes ----------------------------------------------------
+    // Every change of screen after start-up is a faded switch: the next
+    // scene loads in the background under a cover that comes in over one
+    // second; it is switched in once the cover is up and the load ready, and
+    // the cover goes out over the new scene.
+    std::shared_ptr<Engine::AsyncOperation> NextLevel();
+    std::shared_ptr<Engine::AsyncOperation> RestartLevel();
+    // The menu scene, opening on the level list / on the main menu.
+    std::shared_ptr<Engine::AsyncOperation> LoadLevelSelect();
+    std::shared_ptr<Engine::AsyncOperation> LoadMainMenu();
+    // A background load of build index `levelIndex` (a build index, despite
+    // the name).
+    static std::shared_ptr<Engine::AsyncOperation> LoadScene(int levelIndex);
+    static std::shared_ptr<Engine::AsyncOperation> LoadLevel(int levelIndex);
+    // The faded switch to the scene `op` loads, under fade picture
+    // `fadeImgIndex`.
+    static void LoadAsynced(const std::shared_ptr<Engine::AsyncOperation>& op, int fadeImgIndex = 0);
+    static void ChangeLevelFadingImage(int index);
+    void NextLevelAsynced();
+    void RestartLevelAsynced();
+    void LoadMainMenuAsynced();
+    // `selectCurrentLevel`: the list opens at the level being left.
+    void LoadLevelSelectAsynced(bool selectCurrentLevel);
+    static void LoadLevelAsynced(int levelIndex);
+    static void LoadSceneAsynced(int sceneIndex);
+    // The fade picture of the theme: black in the dark theme, else white.
+    int ThemeFadeImage() const;
 
     // Achievement ids unlocked by a successful level, by level index / 6.
     static constexpr const char* MasterAchievement = "master_levels_completed";

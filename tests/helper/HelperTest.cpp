@@ -1,5 +1,6 @@
 // The helper host's timed routines (frame timing, pause, scene changes) and
 // the library's small value functions.
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -189,6 +190,18 @@ TEST_F(HelperRoutines, WaitWhileWhoseConditionIsAlreadyOverActsAtOnce) {
     EXPECT_EQ(ran, 2);
     rt.StepFrames(3, Frame);
     EXPECT_EQ(ran, 2);
+}
+
+TEST_F(HelperRoutines, ConditionsThatAlreadyHoldKeepWhatTheyCaptured) {
+    // The condition and the action own a shared value; a wait that ends at
+    // once must release it exactly once.
+    auto shared = std::make_shared<int>(7);
+    int seen = 0;
+    Helper::Instance()->WaitUntil([shared] { return *shared == 7; }, [shared, &seen] { seen += *shared; });
+    Helper::Instance()->WaitWhile([shared] { return *shared != 7; }, [shared, &seen] { seen += *shared; });
+    EXPECT_EQ(seen, 14);
+    rt.StepFrames(2, Frame);
+    EXPECT_EQ(shared.use_count(), 1);
 }
 
 TEST_F(HelperRoutines, WaitWhileUpdateFalseAtOnceRunsZeroTimes) {
