@@ -14,6 +14,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/Prefab.h"
 #include "game/road/EffectsManager.h"
+#include "helper/sound/SoundManager.h"
 #include "tests/sim/GameLevelWorld.h"
 
 using namespace GameTesting;
@@ -200,13 +201,13 @@ TEST_F(GameSoundTest, EventsAreRecordedInOrderWithTheirArguments) {
 }
 
 TEST_F(GameSoundTest, VibrationFollowsTheStoredSwitchAndIsOffOnAFreshInstall) {
-    SoundManager* sound = MakeSound();
+    MakeSound();
     Step();
-    EXPECT_FALSE(sound->Vibrate);
+    EXPECT_FALSE(GameHelper::Sound::SoundManager::Instance()->Vibrate());
     Engine::Prefs::SetInt("vibrate", 1);
-    SoundManager* second = MakeSound();
+    MakeSound();
     Step();
-    EXPECT_TRUE(second->Vibrate);
+    EXPECT_TRUE(GameHelper::Sound::SoundManager::Instance()->Vibrate());
 }
 
 TEST_F(GameSoundTest, MutingSetsTheMasterVolumeAndTheStoredSwitch) {

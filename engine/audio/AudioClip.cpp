@@ -1,0 +1,54 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/platform/Resources.h"
+
+namespace Engine {
+
+struct AudioClipLoader {
+    static Resources::LoadResult Load(const std::filesystem::path& file, const std::string& resourcePath) {
+        std::string error;
+        auto clip = AudioClip::Decode(file, error);
+        if (!clip) return {nullptr, error};
+        clip->_resourcePath = resourcePath;
+        clip->SetName(file.filename().string());
+        return {clip, ""};
+    }
+};
+
+AudioClip::~AudioClip() {
+    if (_chunk) Mix_FreeChunk(_chunk);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, std::string& error) {
+    if (!AudioDevice::Ensure()) {
+        error = "no audio output to decode for";
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    if (!chunk) {
+        error = std::string("cannot decode the sound: ") + Mix_GetError();
+        return nullptr;
+    }
+    if (chunk->alen == 0) {
+        Mix_FreeChunk(chunk);
+        error = "the sound holds no samples";
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->_chunk = chunk;
+    return clip;
+}
+
+size_t AudioClip::decodedBytes() const { return _chunk ? _chunk->alen : 0; }
+
+size_t AudioClip::samples() const { return decodedBytes() / (sizeof(int16_t) * AudioDevice::OutputChannels); }
+
+float AudioClip::length() const { return static_cast<float>(samples()) / AudioDevice::Frequency; }
+
+} // namespace Engine
+
+ENGINE_REGISTER_ASSET(Engine::AudioClip, (std::vector<std::string>{".ogg", ".wav"}), Engine::AudioClipLoader::Load)

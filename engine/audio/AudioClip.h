@@ -1,0 +1,38 @@
+#pragma once
+// A sound asset: an OGG Vorbis or WAV file under the assets folder, found by
+// its resource path without extension ("sounds/LightGreen"). It is decoded
+// once, when first loaded, into the mixer's format and shared by everything
+// that plays it, so starting it later reads no file.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Object.h"
+
+struct Mix_Chunk;
+
+namespace Engine {
+
+class AudioClip : public Object {
+public:
+    ~AudioClip() override;
+
+    // Decodes a file; nullptr (with the reason in `error`) when it cannot.
+    static std::shared_ptr<AudioClip> Decode(const std::filesystem::path& file, std::string& error);
+
+    Mix_Chunk* chunk() const { return _chunk; }
+    // Seconds at the mixer's rate.
+    float length() const;
+    size_t samples() const;
+    // Bytes the decoded sound takes.
+    size_t decodedBytes() const;
+    const std::string& resourcePath() const { return _resourcePath; }
+
+private:
+    Mix_Chunk* _chunk = nullptr;
+    std::string _resourcePath;
+    friend struct AudioClipLoader;
+};
+
+} // namespace Engine

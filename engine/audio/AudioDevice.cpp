@@ -1,0 +1,224 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/core/Log.h"
+
+namespace Engine {
+namespace {
+
+constexpr int MixChannels = 32;
+constexpr int MaxMixChannels = 256;
+constexpr int ChunkSamples = 1024;
+
+struct DeviceState {
+    bool tried = false;
+    bool open = false;
+    std::string driver;
+    std::vector<uint64_t> serials; // the serial of the last start on each channel
+    uint64_t nextSerial = 1;
+    uint64_t started = 0;
+    float master = 1.0f;
+
+    std::mutex captureLock;
+    bool capturing = false;
+    std::vector<int16_t> captured;
+};
+
+DeviceState& State() {
+    static DeviceState state;
+    return state;
+}
+
+int ToMixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+void CloseAtExit() {
+    DeviceState& s = State();
+    if (!s.open) return;
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.open = false;
+}
+
+// Called on the audio thread with the finished mix.
+void SDLCALL CaptureMix(void*, Uint8* stream, int len) {
+    DeviceState& s = State();
+    std::lock_guard lock(s.captureLock);
+    if (!s.capturing) return;
+    const auto* samples = reinterpret_cast<const int16_t*>(stream);
+    s.captured.insert(s.captured.end(), samples, samples + len / static_cast<int>(sizeof(int16_t)));
+}
+
+bool OpenMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // No format changes allowed: SDL converts to whatever the device takes,
+    // so the mix, the decoded clips and a capture all share one format.
+    if (Mix_OpenAudioDevice(AudioDevice::Frequency, AUDIO_S16SYS, AudioDevice::OutputChannels, ChunkSamples, nullptr, 0) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool Owns(const AudioChannel& h) {
+    const DeviceState& s = State();
+    return s.open && h.channel >= 0 && h.channel < static_cast<int>(s.serials.size()) && s.serials[h.channel] == h.serial;
+}
+
+// A channel that plays nothing, growing the mixer when every one is busy.
+int FreeChannel(DeviceState& s) {
+    for (int i = 0; i < static_cast<int>(s.serials.size()); ++i)
+        if (!Mix_Playing(i)) return i;
+    const int count = static_cast<int>(s.serials.size());
+    if (count >= MaxMixChannels) return -1;
+    const int grown = Mix_AllocateChannels(std::min(count * 2, MaxMixChannels));
+    s.serials.resize(grown, 0);
+    return count < grown ? count : -1;
+}
+
+} // namespace
+
+bool AudioDevice::Ensure() {
+    DeviceState& s = State();
+    if (s.tried) return s.open;
+    s.tried = true;
+    if (!OpenMixer()) {
+        const std::string reason = SDL_GetError();
+        Log::Info("Audio: no sound device (" + reason + "); playing on the dummy driver");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (!OpenMixer()) {
+            Log::Warning(std::string("Audio: the dummy driver failed too (") + SDL_GetError() + "); the game is silent");
+            return false;
+        }
+    }
+    s.open = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    s.driver = driver ? driver : "";
+    s.serials.assign(Mix_AllocateChannels(MixChannels), 0);
+    Mix_MasterVolume(ToMixVolume(s.master));
+    Mix_SetPostMix(CaptureMix, nullptr);
+    std::atexit(CloseAtExit);
+    return true;
+}
+
+bool AudioDevice::IsOpen() { return State().open; }
+
+std::string AudioDevice::DriverName() { return State().driver; }
+
+AudioChannel AudioDevice::Start(Mix_Chunk* chunk, bool loop, float volume) {
+    DeviceState& s = State();
+    if (!chunk || !Ensure()) return {};
+    const int channel = FreeChannel(s);
+    if (channel < 0) {
+        Log::Warning("Audio: every mixer channel is busy; a clip was not played");
+        return {};
+    }
+    // The volume first: the channel is idle, so no sound leaves it at the
+    // volume of its previous clip.
+    Mix_Volume(channel, ToMixVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        Log::Warning(std::string("Audio: a clip could not start: ") + Mix_GetError());
+        return {};
+    }
+    ++s.started;
+    s.serials[channel] = s.nextSerial++;
+    return {channel, s.serials[channel]};
+}
+
+bool AudioDevice::IsPlaying(const AudioChannel& h) { return Owns(h) && Mix_Playing(h.channel) != 0; }
+
+bool AudioDevice::IsPaused(const AudioChannel& h) { return IsPlaying(h) && Mix_Paused(h.channel) != 0; }
+
+void AudioDevice::Halt(const AudioChannel& h) {
+    if (Owns(h)) Mix_HaltChannel(h.channel);
+}
+
+void AudioDevice::Pause(const AudioChannel& h) {
+    if (IsPlaying(h)) Mix_Pause(h.channel);
+}
+
+void AudioDevice::Resume(const AudioChannel& h) {
+    if (IsPlaying(h)) Mix_Resume(h.channel);
+}
+
+void AudioDevice::SetVolume(const AudioChannel& h, float volume) {
+    if (Owns(h)) Mix_Volume(h.channel, ToMixVolume(volume));
+}
+
+void AudioDevice::SetMasterVolume(float volume) {
+    DeviceState& s = State();
+    s.master = std::clamp(volume, 0.0f, 1.0f);
+    if (s.open) Mix_MasterVolume(ToMixVolume(s.master));
+}
+
+uint64_t AudioDevice::ChannelsStarted() { return State().started; }
+
+int AudioDevice::ChannelsPlaying() { return State().open ? Mix_Playing(-1) : 0; }
+
+void AudioDevice::BeginCapture() {
+    Ensure();
+    DeviceState& s = State();
+    std::lock_guard lock(s.captureLock);
+    s.captured.clear();
+    s.capturing = true;
+}
+
+std::vector<int16_t> AudioDevice::EndCapture() {
+    DeviceState& s = State();
+    std::lock_guard lock(s.captureLock);
+    s.capturing = false;
+    return std::move(s.captured);
+}
+
+bool AudioDevice::Capturing() {
+    DeviceState& s = State();
+    std::lock_guard lock(s.captureLock);
+    return s.capturing;
+}
+
+bool AudioDevice::WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& samples, std::string& error) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "cannot open '" + file.string() + "' for writing";
+        return false;
+    }
+    const auto put32 = [&](uint32_t v) {
+        const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+        out.write(b, 4);
+    };
+    const auto put16 = [&](uint16_t v) {
+        const char b[2] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
+        out.write(b, 2);
+    };
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * sizeof(int16_t));
+    out.write("RIFF", 4);
+    put32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1); // PCM
+    put16(OutputChannels);
+    put32(Frequency);
+    put32(Frequency * OutputChannels * 2);
+    put16(OutputChannels * 2);
+    put16(16);
+    out.write("data", 4);
+    put32(dataBytes);
+    for (const int16_t v : samples) put16(static_cast<uint16_t>(v));
+    out.flush();
+    if (!out) {
+        error = "writing '" + file.string() + "' failed";
+        return false;
+    }
+    return true;
+}
+
+} // namespace Engine
