@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Arguments.h"
 #include "app/Command.h"
 #include "engine/core/Log.h"
 #include "game/bot/AutoplaySession.h"
@@ -67,10 +68,16 @@ void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
 
 KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     auto a = std::make_shared<AutoplayArgs>();
-    auto* cmd = app.add_subcommand("autoplay", "Play a level headless with a bot and print the result as JSON");
-    cmd->add_option("--level", a->level, "Level to play (0 is the tutorial)")->capture_default_str()->check(CLI::NonNegativeNumber);
+    auto* cmd = app.add_subcommand(
+        "autoplay",
+        "Play a level headless with a bot and print the result as JSON. Unless --data-dir is given, the run uses a "
+        "scratch data folder that is removed afterwards: it neither reads nor changes the player's saves");
+    cmd->add_option("--level", a->level, "Level to play (0 is the tutorial)")
+        ->capture_default_str()
+        ->check(Korvane::App::Arguments::Level());
     cmd->add_flag("--chaos", a->chaos, "Play the level's Rush Hour variant");
     cmd->add_option("--seed", a->seed, "Seed of the run's random draws (default: the global --seed, else 1)")
+        ->check(Korvane::App::Arguments::Seed())
         ->each([a](const std::string&) { a->seedGiven = true; });
     cmd->add_option("--policy", a->policy, "How the bot plays")
         ->capture_default_str()
@@ -78,7 +85,7 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     cmd->add_option("--record", a->record, "Write the run's taps to this file, for korvane replay");
     cmd->add_option("--time-limit", a->timeLimit, "Give up a level that has not ended after this many game seconds")
         ->capture_default_str()
-        ->check(CLI::PositiveNumber);
+        ->check(Korvane::App::Arguments::Seconds(0.001, 86400.0));
     cmd->add_flag("--verbose", a->verbose, "Show the game's log while it plays");
     cmd->callback([a, &options] { Autoplay(*a, options); });
 })

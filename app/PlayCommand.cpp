@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Arguments.h"
 #include "app/Command.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -127,11 +128,12 @@ void Play(const PlayOptions& o) {
 KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
     auto o = std::make_shared<PlayOptions>();
     auto* cmd = app.add_subcommand("play", "Play in a window (level 1 unless told otherwise)");
-    auto* level = cmd->add_option("--level", o->level, "Level to open (0 is the tutorial)");
+    auto* level = cmd->add_option("--level", o->level, "Level to open (0 is the tutorial)")->check(Korvane::App::Arguments::Level());
     auto* scene = cmd->add_option("--scene", o->scene, "A scene of the build list by name, or a scene file, instead of a level");
     level->excludes(scene);
     cmd->add_option("--size", o->size, "Window size WIDTHxHEIGHT")->capture_default_str();
-    cmd->add_option("--quit-after", o->quitAfter, "Close by itself after this many seconds");
+    cmd->add_option("--quit-after", o->quitAfter, "Close by itself after this many seconds")
+        ->check(Korvane::App::Arguments::Seconds(0.0, 86400.0));
     cmd->add_flag("--stats", o->stats, "Print the frame rate on closing");
     cmd->add_flag("--no-vsync", o->noVsync, "Do not wait for the display's refresh");
     cmd->callback([o] { Play(*o); });

@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include "app/Arguments.h"
 #include "app/Command.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -154,7 +155,7 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& appOptions) {
     auto o = std::make_shared<ShotOptions>();
     auto* cmd = app.add_subcommand("screenshot", "Run a scene or level for a while without a display and save the frame as PNG");
     auto* scene = cmd->add_option("--scene", o->scene, "A scene of the build list by name, or a scene file");
-    auto* level = cmd->add_option("--level", o->level, "A level (0 is the tutorial), started as its goal page would");
+    auto* level = cmd->add_option("--level", o->level, "A level (0 is the tutorial), started as its goal page would")->check(Korvane::App::Arguments::Level());
     scene->excludes(level);
     cmd->add_option("--at", o->at, "Seconds to run before the picture is taken")->required();
     cmd->add_option("--out", o->out, "PNG file to write")->required();

@@ -1,12 +1,30 @@
 // The `korvane` command: the game and its tools. Sub-commands live in their
 // own files in app/ and register themselves (app/Command.h).
+//
+// Exit codes: 0 done; 1 the command's own failure (problems found, a save
+// that cannot be read, progress that could not be saved); 2 the command line
+// or a named file or folder is wrong.
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/Arguments.h"
 #include "app/Command.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/SaveFailures.h"
+
+namespace {
+
+// The command finished, but something the player would lose was not
+// written: one line, and a failing exit code.
+int ReportSaveFailures(int code) {
+    if (!Engine::SaveFailures::Any()) return code;
+    std::cerr << "korvane: progress cannot be saved: " << Engine::SaveFailures::Causes().front() << "\n";
+    return code == 0 ? 1 : code;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Korvane: guide the city's traffic safely through its junctions."};
@@ -14,10 +32,15 @@ int main(int argc, char** argv) {
     Korvane::App::AppOptions options;
     app.add_option("--data-dir", options.dataDir, "Folder for saves and preferences (default: the user's data folder)");
     app.add_option("--assets", options.assetsDir, "Assets folder to run from (default: the installed assets)");
-    app.add_option("--seed", options.seed, "Seed for every random draw of the run (repeatable runs)");
+    app.add_option("--seed", options.seed, "Seed for every random draw of the run (repeatable runs)")
+        ->check(Korvane::App::Arguments::Seed());
     app.require_subcommand(0, 1);
     // Global folders take effect before any sub-command runs.
     app.parse_complete_callback([&options] {
+        if (!options.assetsDir.empty())
+            if (const std::string problem = Korvane::App::Arguments::AssetsFolderProblem(options.assetsDir);
+                !problem.empty())
+                Korvane::App::Arguments::Reject(problem);
         if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
         if (!options.assetsDir.empty()) Engine::Paths::SetAssetsPath(options.assetsDir);
         if (options.seed != 0) Engine::Random::InitState(options.seed);
@@ -32,8 +55,18 @@ int main(int argc, char** argv) {
             for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);
             app.parse(args);
         }
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::RuntimeError& e) {
+        return ReportSaveFailures(e.get_exit_code());
+    } catch (const CLI::ParseError& e) {
+        // One short line instead of the parser's own text and usage hint.
+        std::cerr << "korvane: " << e.what() << " (see korvane --help)\n";
+        return 2;
     }
-    return 0;
+    return ReportSaveFailures(0);
 }

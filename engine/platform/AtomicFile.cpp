@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,15 +12,52 @@
 
 namespace Engine {
 
-bool AtomicFile::Write(const std::filesystem::path& target, std::string_view bytes, std::string& error) {
+namespace {
+
+// "." + name + "." + the six characters mkstemp fills in.
+bool IsLeftoverOf(const std::string& candidate, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    return candidate.size() == prefix.size() + 6 && candidate.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+int AtomicFile::RemoveLeftovers(const std::filesystem::path& target) {
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string name = target.filename().string();
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!IsLeftoverOf(it->path().filename().string(), name)) continue;
+        std::error_code isFile;
+        if (!it->is_regular_file(isFile)) continue;
+        std::error_code gone;
+        if (std::filesystem::remove(it->path(), gone)) ++removed;
+    }
+    return removed;
+}
+
+bool AtomicFile::Write(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                       std::string* systemReason) {
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    {
+        static std::mutex mutex;
+        static std::set<std::string> cleaned;
+        const std::lock_guard lock(mutex);
+        if (cleaned.insert(target.lexically_normal().string()).second) RemoveLeftovers(target);
+    }
+    const auto noteReason = [systemReason] {
+        if (systemReason) *systemReason = std::strerror(errno);
+    };
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
+        noteReason();
         error = "cannot create a temporary file in " + dir.string() + ": " + std::strerror(errno);
         return false;
     }
     auto fail = [&](const std::string& what) {
+        noteReason();
         error = what + ": " + std::strerror(errno);
         ::close(fd);
         ::unlink(tmpl.c_str());
@@ -35,11 +75,13 @@ bool AtomicFile::Write(const std::filesystem::path& target, std::string_view byt
     if (::fchmod(fd, 0644) != 0) return fail("cannot set permissions of " + tmpl);
     if (::fsync(fd) != 0) return fail("cannot flush " + tmpl);
     if (::close(fd) != 0) {
+        noteReason();
         error = "cannot close " + tmpl + ": " + std::strerror(errno);
         ::unlink(tmpl.c_str());
         return false;
     }
     if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+        noteReason();
         error = "cannot replace " + target.string() + ": " + std::strerror(errno);
         ::unlink(tmpl.c_str());
         return false;

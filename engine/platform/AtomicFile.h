@@ -2,6 +2,10 @@
 // Whole-file replacement that survives a kill or power loss at any moment:
 // write a temporary file beside the target, flush it to disk, rename it over
 // the target, flush the folder. Readers see the old file or the new one.
+//
+// A kill between creating the temporary file and the rename leaves that
+// temporary file behind (".<name>.XXXXXX"); the first write of a target in a
+// run removes what earlier runs left for it.
 
 #include <filesystem>
 #include <string>
@@ -11,7 +15,13 @@ namespace Engine {
 
 class AtomicFile {
 public:
-    static bool Write(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+    // `error` says what failed with which file; `systemReason`, when given,
+    // receives the system's reason alone ("No space left on device").
+    static bool Write(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                      std::string* systemReason = nullptr);
+    // Removes the temporary files that interrupted writes of `target` left;
+    // returns how many.
+    static int RemoveLeftovers(const std::filesystem::path& target);
 };
 
 } // namespace Engine

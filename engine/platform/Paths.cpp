@@ -45,7 +45,13 @@ std::filesystem::path Paths::PersistentDataPath() {
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) Log::Error("Cannot create the data folder " + dir.string() + ": " + ec.message());
+    if (ec) {
+        // Asked for on every file access: say it once per folder and reason.
+        static std::string said;
+        const std::string line = "Cannot create the data folder " + dir.string() + ": " + ec.message();
+        if (line != said) Log::Error(line);
+        said = line;
+    }
     return dir;
 }
 

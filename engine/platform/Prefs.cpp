@@ -13,6 +13,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/SaveFailures.h"
 
 namespace Engine {
 namespace {
@@ -128,12 +129,13 @@ bool Prefs::Save() {
         else values[key] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
     }
     const nlohmann::json doc = {{"version", 1}, {"values", values}};
-    std::string error;
+    std::string error, reason;
     // Replace invalid UTF-8 instead of throwing: a key typed by a player
     // must not make the whole store unsaveable.
     const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (!AtomicFile::Write(s.file, text, error)) {
+    if (!AtomicFile::Write(s.file, text, error, &reason)) {
         Log::Error("The preferences could not be saved: " + error);
+        SaveFailures::Report(SaveFailures::CauseFor(s.file.string(), reason));
         return false;
     }
     s.dirty = false;

@@ -55,7 +55,7 @@ std::optional<int> LaunchTarget::ForScene(const std::string& nameOrFile, std::st
 bool LaunchTarget::ParseSize(const std::string& text, int& width, int& height, std::string& error) {
     const auto x = text.find_first_of("xX");
     auto number = [](const std::string& s, int& out) {
-        if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) return false;
         out = std::stoi(s);
         return true;
     };

@@ -86,26 +86,6 @@ bool Exists(std::string_view fileName) {
     return std::filesystem::exists(Engine::Paths::PersistentDataPath() / fileName, ec);
 }
 
-// Whether the progress file on disk, if any, holds readable progress. Checked
-// quietly before each backup copy so that a damaged file never replaces the
-// good backup.
-bool FileOnDiskIsSound(std::string_view fileName) {
-    const auto path = Engine::Paths::PersistentDataPath() / fileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return true; // nothing to copy
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > GameSaveFile::MaxFileSize) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    try {
-        std::string problem;
-        return ToStates(GameHelper::FileUtils::Nrbf::Decode(bytes), std::string(fileName), problem).has_value();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 const std::optional<GameProgress::States>& GameProgress::StarsReceived() { return _starsReceived; }
@@ -158,12 +138,23 @@ void GameProgress::Load(int totalLevels, bool useCloud) {
     totalLevels = std::max(1, totalLevels);
     _lastTotalLevels = totalLevels;
     Log("Loading!");
+    GameSaveFile::RemoveInterruptedSave(std::string(FileName));
+    GameSaveFile::RemoveInterruptedSave(std::string(BackupFileName));
     const StoredProgress stored = ReadStored();
     using Origin = StoredProgress::Origin;
-    if (stored.Source == Origin::Backup)
-        Log("The progress was taken from " + std::string(BackupFileName) + " (" + stored.Problem + ")");
-    else if (stored.Source == Origin::Unreadable)
+    const std::string fileName(FileName);
+    const std::string backupName(BackupFileName);
+    if (stored.Source == Origin::Backup) {
+        // The backup holds the last completed save too: put it back in place,
+        // keeping the damaged file aside.
+        Log("The progress was taken from " + backupName + " (" + stored.Problem + ")");
+        GameSaveFile::SetAside(fileName);
+        GameSaveFile::CreateLastSaveFileCopy(backupName, fileName);
+    } else if (stored.Source == Origin::Unreadable) {
         LogError("No saved progress could be read (" + stored.Problem + ")");
+        GameSaveFile::SetAside(fileName);
+        GameSaveFile::SetAside(backupName);
+    }
     Log(std::string("Use Cloud? ") + TrueFalse(useCloud));
 
     if (stored.Source == Origin::ProgressFile || stored.Source == Origin::Backup) {
@@ -185,11 +176,6 @@ void GameProgress::Save(bool useCloud) {
     if (!_starsReceived) return;
     Log("Saving locally");
     const std::string fileName(FileName);
-    if (FileOnDiskIsSound(fileName))
-        GameSaveFile::CreateLastSaveFileCopy(fileName, std::string(BackupFileName));
-    else
-        Log(fileName + " cannot be read, so " + std::string(BackupFileName) + " is kept as it is");
-
     std::vector<int32_t> values;
     values.reserve(_starsReceived->size());
     for (const LevelState state : *_starsReceived) values.push_back(static_cast<int32_t>(state));
@@ -198,6 +184,9 @@ void GameProgress::Save(bool useCloud) {
         LogError("The progress could not be saved");
         return;
     }
+    // The backup is taken from the file just written, so that both hold the
+    // last completed save and damage to either one loses nothing.
+    GameSaveFile::CreateLastSaveFileCopy(fileName, std::string(BackupFileName));
 
     const int total = GetStarsNumber(*_starsReceived);
     ReportLeaderboard(total <= 2 ? total : total - 2);

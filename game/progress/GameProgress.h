@@ -4,10 +4,11 @@
 // written back after every change, and merged with the copy in the cloud
 // variable "save" (the copy with the larger progress total wins).
 //
-// Before each save the previous file is copied to "Backup_progress.ank". When
-// "progress.ank" cannot be read at load time, the progress comes from that
-// backup; and a file that cannot be read is never copied over the backup, so
-// one damaged file cannot cost the player their stars.
+// After each successful save the new file is copied to "Backup_progress.ank",
+// so both files hold the last completed save. When "progress.ank" cannot be
+// read at load time, the progress comes from the backup, which is copied back
+// in place; a file that cannot be read is set aside as "<name>.bad", never
+// overwritten. Temporary files of interrupted saves go at the next load.
 //
 // Every log line goes through Log(): "<GameProgress> " + text, information
 // level, except the few the game has always written bare.

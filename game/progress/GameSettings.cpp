@@ -54,8 +54,14 @@ GameSettings::StoredSettings GameSettings::ReadStored() {
 }
 
 void GameSettings::Load() {
+    const std::string fileName(FileName);
+    GameSaveFile::RemoveInterruptedSave(fileName);
     const StoredSettings stored = ReadStored();
-    if (stored.Source == StoredSettings::Origin::Unreadable) Engine::Log::Warning(stored.Problem);
+    if (stored.Source == StoredSettings::Origin::Unreadable) {
+        Engine::Log::Warning(stored.Problem);
+        // The next change writes a new file; the old one stays for a look.
+        GameSaveFile::SetAside(fileName);
+    }
     _colorBlindMode = stored.ColorBlindMode;
     _fileLoaded = true;
 }

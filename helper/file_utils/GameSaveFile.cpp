@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/SaveFailures.h"
 #include "helper/file_utils/NrbfStream.h"
 
 namespace GameHelper::FileUtils {
@@ -90,22 +91,27 @@ ssize_t ReadSome(int fd, std::uint8_t* data, std::size_t limit) {
 // that the path always names either the old file or the complete new one.
 // On failure the old file stays, the temporary file is removed and `error`
 // says why.
+// `reason` receives the system's reason alone, for the failure report.
 template <typename WriteBody>
-bool ReplaceFile(const std::string& folder, const std::string& name, WriteBody&& writeBody, std::string& error) {
+bool ReplaceFile(const std::string& folder, const std::string& name, WriteBody&& writeBody, std::string& error,
+                 std::string& reason) {
     const std::string path = folder + "/" + name;
     const std::string tempPath = path + std::string(TempSuffix);
 
     FileDescriptor temp(OpenRetrying(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (!temp.IsOpen()) {
-        error = "Cannot create '" + tempPath + "': " + ErrnoText(errno);
+        reason = ErrnoText(errno);
+        error = "Cannot create '" + tempPath + "': " + reason;
         return false;
     }
     const auto fail = [&](const std::string& what) {
-        error = what + " '" + tempPath + "': " + ErrnoText(errno);
+        reason = ErrnoText(errno);
+        error = what + " '" + tempPath + "': " + reason;
         ::unlink(tempPath.c_str());
         return false;
     };
     if (!writeBody(temp.Get(), error)) {
+        reason = ErrnoText(errno);
         ::unlink(tempPath.c_str());
         return false;
     }
@@ -114,7 +120,8 @@ bool ReplaceFile(const std::string& folder, const std::string& name, WriteBody&&
     if (::rename(tempPath.c_str(), path.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(tempPath.c_str());
-        error = "Cannot replace '" + path + "': " + ErrnoText(renameError);
+        reason = ErrnoText(renameError);
+        error = "Cannot replace '" + path + "': " + reason;
         return false;
     }
     // The rename itself reaches the disk only with the folder's entry.
@@ -167,14 +174,15 @@ bool GameSaveFile::Save(const std::string& fileName, const GameSaveArray& save) 
         return false;
     }
 
-    std::string error;
+    std::string error, reason;
     const auto writeStream = [&bytes](int fd, std::string& failure) {
         if (WriteAll(fd, bytes.data(), bytes.size())) return true;
         failure = "Cannot write the save stream: " + ErrnoText(errno);
         return false;
     };
-    if (!ReplaceFile(folder, fileName, writeStream, error)) {
+    if (!ReplaceFile(folder, fileName, writeStream, error, reason)) {
         Engine::Log::Error(error);
+        Engine::SaveFailures::Report(Engine::SaveFailures::CauseFor(folder + "/" + fileName, reason));
         return false;
     }
     return true;
@@ -193,6 +201,26 @@ std::optional<GameSaveArray> GameSaveFile::Load(const std::string& fileName) {
         Engine::Log::Warning("File has not been created yet (default values will used) : " + fileName);
         return std::nullopt;
     }
+}
+
+bool GameSaveFile::RemoveInterruptedSave(const std::string& fileName) {
+    if (!FileNameProblem(fileName).empty()) return false;
+    const std::string tempPath = DataFolder() + "/" + fileName + std::string(TempSuffix);
+    if (::unlink(tempPath.c_str()) != 0) return false;
+    Engine::Log::Info("Removed " + tempPath + ", left by a save that was interrupted");
+    return true;
+}
+
+bool GameSaveFile::SetAside(const std::string& fileName) {
+    if (!FileNameProblem(fileName).empty()) return false;
+    const std::string path = DataFolder() + "/" + fileName;
+    const std::string bad = path + ".bad";
+    if (::rename(path.c_str(), bad.c_str()) != 0) {
+        if (errno != ENOENT) Engine::Log::Error("Cannot set '" + path + "' aside as '" + bad + "': " + ErrnoText(errno));
+        return false;
+    }
+    Engine::Log::Warning("'" + path + "' cannot be read; it is kept as '" + bad + "'");
+    return true;
 }
 
 bool GameSaveFile::CreateLastSaveFileCopy(const std::string& originalFileName, const std::string& copyName) {
@@ -230,9 +258,10 @@ bool GameSaveFile::CreateLastSaveFileCopy(const std::string& originalFileName, c
             }
         }
     };
-    std::string error;
-    if (!ReplaceFile(folder, copyName, copyBody, error)) {
+    std::string error, reason;
+    if (!ReplaceFile(folder, copyName, copyBody, error, reason)) {
         Engine::Log::Error(error);
+        Engine::SaveFailures::Report(Engine::SaveFailures::CauseFor(folder + "/" + copyName, reason));
         return false;
     }
     return true;

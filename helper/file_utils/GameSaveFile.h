@@ -38,6 +38,15 @@ public:
     // nothing. Returns whether a copy was made.
     static bool CreateLastSaveFileCopy(const std::string& originalFileName, const std::string& copyName);
 
+    // Removes `fileName`.tmp, which a save killed before its rename leaves
+    // behind (the file itself is whole). Returns whether there was one.
+    static bool RemoveInterruptedSave(const std::string& fileName);
+
+    // Renames a file that cannot be read to `fileName`.bad (replacing an older
+    // one), so that the next save does not destroy what may be recovered by
+    // hand. Returns whether the file was moved.
+    static bool SetAside(const std::string& fileName);
+
     // Larger files are not ours and are not read into memory.
     static constexpr std::size_t MaxFileSize = std::size_t{1} << 20;
 };

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/SaveFailures.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/serialize/Reflector.h"
@@ -94,11 +95,13 @@ bool WriteCloudFile(const fs::path& path, const json& doc) {
     fs::create_directories(path.parent_path(), ec);
     if (ec) {
         Log::Error("Cannot create the cloud folder " + path.parent_path().string() + ": " + ec.message());
+        SaveFailures::Report(SaveFailures::CauseFor(path.parent_path().string(), ec.message()));
         return false;
     }
-    std::string error;
-    if (!AtomicFile::Write(path, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n", error)) {
+    std::string error, reason;
+    if (!AtomicFile::Write(path, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n", error, &reason)) {
         Log::Error("Cannot write " + path.string() + ": " + error);
+        SaveFailures::Report(SaveFailures::CauseFor(path.string(), reason));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // The star progress: first start, recording results, the unlock rule, the
 // leaderboard values, the cloud merge, and what a damaged file does.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ TEST_F(GameProgressTest, FirstStartUnlocksOnlyTheTutorialAndWritesTheFile) {
     ASSERT_TRUE(GameProgress::StarsReceived());
     EXPECT_EQ(Store(), (States{Z, L, L, L}));
     EXPECT_EQ(StoredProgress(), Store());
-    EXPECT_FALSE(Exists("Backup_progress.ank")) << "there was nothing to back up";
+    EXPECT_EQ(StoredProgress("Backup_progress.ank"), Store()) << "the backup follows every save";
     EXPECT_TRUE(HasLine(cap, LogLevel::Info, "<GameProgress> Loading!"));
     EXPECT_TRUE(cap.Contains("<GameProgress> Use Cloud? False"));
     EXPECT_TRUE(cap.Contains("<GameProgress> Saving locally"));
@@ -289,39 +290,64 @@ TEST_F(GameProgressTest, LoadWithTheCloudMergesAndABadCloudStillEndsWithAStore) 
     EXPECT_EQ(Store(), (States{Z, L, L})) << "no file and a bad cloud: a fresh start";
 }
 
-TEST_F(GameProgressTest, UnreadableFileIsRecoveredFromItsBackup) {
-    LoadFrom({S3, Z, L}, 3);
-    GameProgress::SetStar(1, 2, false); // the backup now holds {S3, Z, L}
-    ASSERT_EQ(StoredProgress("Backup_progress.ank"), (States{S3, Z, L}));
-    WriteBytes("progress.ank", "this is not a save file");
+TEST_F(GameProgressTest, DamageToEitherFileLosesNothingOfTheLastSave) {
+    struct Case {
+        const char* what;
+        std::string damaged;    // the file harmed after the last save
+        const char* contents;   // what it then holds; nullptr: it is gone
+    };
+    const std::vector<Case> cases = {
+        {"the file overwritten", "progress.ank", "this is not a save file"},
+        {"the file cut short", "progress.ank", "\x00\x01\x00\x00"},
+        {"the file deleted", "progress.ank", nullptr},
+        {"the backup overwritten", "Backup_progress.ank", "garbage"},
+        {"the backup deleted", "Backup_progress.ank", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        for (const char* name : {"progress.ank", "Backup_progress.ank", "progress.ank.bad"})
+            std::filesystem::remove(PathOf(name));
+        LoadFrom({S3, Z, L}, 3);
+        GameProgress::SetStar(1, 2, false); // the last completed save
+        const States last = {S3, S2, Z};
+        if (c.contents) WriteBytes(c.damaged, c.contents);
+        else std::filesystem::remove(PathOf(c.damaged));
 
-    Restart();
-    Log::Capture cap;
-    GameProgress::Load(3, false);
-    EXPECT_EQ(Store(), (States{S3, Z, L}));
-    EXPECT_TRUE(cap.Contains("<GameProgress> The progress was taken from Backup_progress.ank"));
-
-    // The damaged file must not replace the good backup on the next save.
-    GameProgress::SetStar(1, 1, false);
-    EXPECT_EQ(StoredProgress(), (States{S3, S1, Z}));
-    EXPECT_EQ(StoredProgress("Backup_progress.ank"), (States{S3, Z, L}));
-    // From then on the backup follows the repaired file again.
-    GameProgress::SetStar(2, 1, false);
-    EXPECT_EQ(StoredProgress("Backup_progress.ank"), (States{S3, S1, Z}));
+        Restart();
+        Log::Capture cap;
+        GameProgress::Load(3, false);
+        EXPECT_EQ(Store(), last);
+        EXPECT_EQ(StoredProgress(), last) << "the file is whole again";
+        if (c.contents && c.damaged == "progress.ank") {
+            EXPECT_TRUE(cap.Contains("<GameProgress> The progress was taken from Backup_progress.ank"));
+            const std::string damage = c.contents;
+            EXPECT_EQ(Bytes("progress.ank.bad"), std::vector<std::uint8_t>(damage.begin(), damage.end()))
+                << "the damaged file is kept aside";
+        }
+        // The next save puts both files back on the latest state.
+        GameProgress::SetStar(2, 1, false);
+        EXPECT_EQ(StoredProgress(), (States{S3, S2, S1}));
+        EXPECT_EQ(StoredProgress("Backup_progress.ank"), (States{S3, S2, S1}));
+    }
 }
 
-TEST_F(GameProgressTest, AFileDamagedDuringTheRunIsNotCopiedOverTheBackup) {
-    LoadFrom({S2, Z, L}, 3);
-    GameProgress::SetStar(0, 3, false);
-    const auto goodBackup = Bytes("Backup_progress.ank");
-    ASSERT_FALSE(goodBackup.empty());
-    WriteBytes("progress.ank", std::string(40, '\0'));
-
-    Log::Capture cap;
-    GameProgress::SetStar(1, 1, false);
-    EXPECT_EQ(Bytes("Backup_progress.ank"), goodBackup);
-    EXPECT_EQ(StoredProgress(), (States{S3, S1, Z}));
-    EXPECT_TRUE(cap.Contains("progress.ank cannot be read, so Backup_progress.ank is kept as it is"));
+TEST_F(GameProgressTest, InterruptedSavesLeaveNothingBehindAtTheNextStart) {
+    LoadFrom({S3, Z, L}, 3);
+    // What a kill between writing and renaming leaves.
+    for (const char* name : {"progress.ank.tmp", "Backup_progress.ank.tmp", "setting.ank.tmp"})
+        WriteBytes(name, "half a save");
+    WriteBytes(".prefs.json.Ab12Cd", "{\"version\": 1, \"val");
+    WriteBytes("notes.tmp", "not ours");
+    Restart();
+    GameProgress::Load(3, false);
+    (void)Korvane::SavedData::GameSettings::ColorBlindMode();
+    Engine::Prefs::SetInt("sound", 1);
+    Engine::Prefs::Save();
+    for (const char* name : {"progress.ank.tmp", "Backup_progress.ank.tmp", "setting.ank.tmp", ".prefs.json.Ab12Cd"})
+        EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_TRUE(Exists("notes.tmp")) << "only our own leftovers go";
+    EXPECT_EQ(Store(), (States{S3, Z, L}));
 }
 
 TEST_F(GameProgressTest, ContentsThatAreNotLevelStatesCountAsNoFile) {
@@ -358,8 +384,9 @@ TEST_F(GameProgressTest, NothingReadableStartsAfreshAndSaysSo) {
     GameProgress::Load(2, false);
     EXPECT_EQ(Store(), (States{Z, L}));
     EXPECT_TRUE(cap.Contains(LogLevel::Error, "<GameProgress> No saved progress could be read"));
-    const std::string backup = "broken too";
-    EXPECT_EQ(Bytes("Backup_progress.ank"), std::vector<std::uint8_t>(backup.begin(), backup.end()));
+    // Both are kept aside, not written over by the fresh start.
+    for (const auto& [name, contents] : {std::pair{"progress.ank.bad", "broken"}, {"Backup_progress.ank.bad", "broken too"}})
+        EXPECT_EQ(Bytes(name), std::vector<std::uint8_t>(contents, contents + std::strlen(contents))) << name;
 
     // A missing file with a backup beside it is recovered the same way.
     Restart();

@@ -62,8 +62,10 @@ TEST_F(GameSettingsTest, AFileWithoutASwitchCountsAsNoFile) {
     for (const auto& save : cases) {
         Restart();
         ASSERT_TRUE(GameHelper::FileUtils::GameSaveFile::Save("setting.ank", save));
-        EXPECT_FALSE(GameSettings::ColorBlindMode());
         EXPECT_EQ(GameSettings::ReadStored().Source, GameSettings::StoredSettings::Origin::Unreadable);
+        EXPECT_FALSE(GameSettings::ColorBlindMode());
+        EXPECT_FALSE(Exists("setting.ank")) << "the unreadable file stays in place";
+        EXPECT_TRUE(Exists("setting.ank.bad")) << "the unreadable file is not kept aside";
     }
     Restart();
     WriteBytes("setting.ank", "garbage");

@@ -132,13 +132,15 @@ TEST_F(ProgressCommandTest, AnUnreadableSaveIsReportedNotShownAsEmpty) {
 
 TEST_F(ProgressCommandTest, ADamagedFileShowsTheBackupTheGameWouldUse) {
     GameProgress::Load(5, false);
-    GameProgress::SetStar(0, 1, false); // backs up {Z, L, ...}, writes {S1, Z, ...}
+    GameProgress::SetStar(0, 1, false); // writes {S1, Z, ...} to both files
     WriteBytes("progress.ank", "damaged");
+    const auto before = Listing();
     const CommandRun run = Progress();
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("Progress: progress.ank:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("taken from Backup_progress.ank"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("slot 0   level 0                ZeroStar   0 stars"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("slot 0   level 0                OneStar    1 star"), std::string::npos) << run.out;
+    EXPECT_EQ(Listing(), before) << "showing the progress repaired or moved files";
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#include "game/progress/SaveFailureNotice.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/SaveFailures.h"
+#include "text/LocalizationManager.h"
+
+namespace Korvane::SavedData {
+namespace {
+
+SaveFailureNotice::Toast& CurrentToast() {
+    static SaveFailureNotice::Toast toast;
+    return toast;
+}
+
+constexpr const char* FallbackText = "progress cannot be saved: {0}";
+
+} // namespace
+
+void SaveFailureNotice::SetToast(Toast toast) { CurrentToast() = std::move(toast); }
+
+std::string SaveFailureNotice::Text(const std::string& cause) {
+    std::string text = LocalizationManager::GetMessage("SAVE_FAILED");
+    // "-", "." and "?" are the lookup's answers for no language, no file, no key.
+    if (text.find("{0}") == std::string::npos) text = FallbackText;
+    const std::size_t at = text.find("{0}");
+    return text.replace(at, 3, cause);
+}
+
+bool SaveFailureNotice::Install() {
+    static const bool installed = [] {
+        Engine::SaveFailures::Subscribe([](const std::string& cause) {
+            Engine::Log::Error(std::string("progress cannot be saved: ") + cause);
+            if (const Toast& toast = CurrentToast()) toast(Text(cause));
+        });
+        return true;
+    }();
+    return installed;
+}
+
+namespace {
+const bool kInstalled = SaveFailureNotice::Install();
+} // namespace
+
+} // namespace Korvane::SavedData
