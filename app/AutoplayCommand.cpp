@@ -32,7 +32,7 @@ struct AutoplayArgs {
 
 void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
     // The result line is the output; the game's own log only when asked.
-    Engine::Log::SetConsoleEnabled(a.verbose);
+    if (a.verbose) Engine::Log::SetConsoleEnabled(true);
     AutoplaySession::Options o;
     o.Level = a.level;
     o.Chaos = a.chaos;

@@ -24,6 +24,8 @@ struct AppOptions {
     std::string assetsDir;
     // Seeds the run's one random source, so every draw repeats (0: not set).
     uint64_t seed = 0;
+    // Echo the log to the terminal.
+    bool verbose = false;
 };
 
 using CommandSetup = std::function<void(CLI::App&, const AppOptions&)>;

@@ -1,8 +1,12 @@
-// korvane play [--level N | --scene NAME]: the game in a window.
+// korvane play [--level N | --scene NAME] [--bot POLICY]: the game in a
+// window. With --bot the autoplay bot plays in the window, its taps posted to
+// the window's own event queue as mouse clicks, on a scratch copy of the
+// data folder.
 #include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,7 +24,12 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/LaunchTarget.h"
 #include "engine/render/Window.h"
+#include "game/bot/BotPolicy.h"
+#include "game/bot/ScratchDataFolder.h"
+#include "game/bot/TrafficBot.h"
+#include "game/level/GameManager.h"
 #include "game/level/LevelStart.h"
+#include "game/level/SceneStart.h"
 
 
 namespace {
@@ -33,7 +42,21 @@ struct PlayOptions {
     double quitAfter = 0.0;
     bool stats = false;
     bool noVsync = false;
+    std::string bot;
 };
+
+// What --stats says about the level on closing: the counters of its manager.
+void PrintLevelStats() {
+    const Korvane::GameManager* manager = Korvane::GameManager::Instance.Get();
+    if (!manager || !manager->CurrentLevelData()) return;
+    std::cout << "level " << Korvane::GameManager::ResolvedLevelIndex() << ": " << manager->CurrentScore() << " of "
+              << manager->MaxPoints << " cars delivered, " << manager->AngryCount() << " angry, "
+              << manager->GetAccidentCount() << " accidents";
+    if (const auto& info = manager->LastEndGameInfo())
+        std::cout << ", ended: " << Korvane::EndGameInfo::StatusName(info->Status) << " with " << manager->LastStars()
+                  << " stars";
+    std::cout << "\n";
+}
 
 
 void PrintStats(const std::vector<double>& frames, double work) {
@@ -67,6 +90,18 @@ void Play(const PlayOptions& o) {
         throw CLI::RuntimeError(2);
     }
 
+    std::optional<Korvane::Bot::BotPolicy> policy;
+    std::optional<Korvane::ScratchDataFolder> scratch;
+    if (!o.bot.empty()) {
+        policy = Korvane::Bot::ParsePolicy(o.bot);
+        if (!policy) {
+            std::cerr << "korvane play: unknown bot '" << o.bot << "' (smart, idle or random)\n";
+            throw CLI::RuntimeError(2);
+        }
+        // The bot's games are not the player's.
+        scratch.emplace(/*copyCurrent=*/true);
+    }
+
     Engine::Window::Options wo;
     wo.width = width;
     wo.height = height;
@@ -78,49 +113,66 @@ void Play(const PlayOptions& o) {
     }
     Engine::Log::Info("Drawing with " + window->Description());
     rt.AddSubsystem(std::make_unique<Engine::GLRenderer>(window.get()));
-    Engine::Input::SetSource(std::make_shared<Engine::SdlInput>(*window));
+    auto input = std::make_shared<Engine::SdlInput>(*window);
+    Engine::Input::SetSource(input);
 
-    Engine::SceneManager::LoadScene(*index);
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;
     auto next = start;
-    int framesSinceLoad = -1;
+    const auto period = [] {
+        const int fps = Engine::Time::targetFrameRate() > 0 ? Engine::Time::targetFrameRate() : 60;
+        return std::chrono::duration<double>(1.0 / fps);
+    };
+    // Loading frames are drawn as they come, at the nominal frame time.
+    const auto loadingFrame = [&] {
+        rt.Step(static_cast<float>(period().count()));
+        window->Swap();
+    };
+    if (!Korvane::SceneStart::Open(*index, loadingFrame, error)) {
+        std::cerr << "korvane play: " << error << "\n";
+        throw CLI::RuntimeError(2);
+    }
+    // The level's goal page holds it before anything on the map has had a
+    // frame; start is pressed a frame later.
+    if (isLevel && !Korvane::LevelStart::OpenGoalPage())
+        Engine::Log::Info("The level has no level manager to start; it runs as it opened.");
+    int frame = 0;
+    last = next = Clock::now();
+    std::unique_ptr<Korvane::Bot::TrafficBot> bot;
+    if (policy) bot = std::make_unique<Korvane::Bot::TrafficBot>(*policy, 1);
+
     std::vector<double> frameTimes;
     double work = 0.0;
     while (!rt.quitRequested()) {
-        const int fps = Engine::Time::targetFrameRate() > 0 ? Engine::Time::targetFrameRate() : 60;
-        const auto period = std::chrono::duration<double>(1.0 / fps);
         const auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
-        if (framesSinceLoad < 0) dt = period.count();
         last = now;
         frameTimes.push_back(dt);
 
+        if (bot)
+            if (const auto point = bot->Decide(input->tapIdle())) input->QueueTap(*point);
         rt.Step(static_cast<float>(std::min(dt, 0.25)));
         window->Swap();
         work += std::chrono::duration<double>(Clock::now() - now).count();
-
-        // The scene switches at the end of the first frame and wakes in the
-        // second; the level starts once everything on it has started.
-        if (Engine::SceneManager::GetActiveScene().buildIndex() == *index) ++framesSinceLoad;
-        // Until the menus lead into a level, the window opens it the way its
-        // goal page does, and presses start a frame later.
-        if (framesSinceLoad == 1 && isLevel && !Korvane::LevelStart::OpenGoalPage())
-            Engine::Log::Info("The level has no level manager to start; it runs as it opened.");
-        if (framesSinceLoad == 2 && isLevel) Korvane::LevelStart::PressStart(false);
+        ++frame;
+        if (frame == 1 && isLevel) Korvane::LevelStart::PressStart(false);
 
         if (o.quitAfter > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= o.quitAfter) rt.Quit();
 
-        next += std::chrono::duration_cast<Clock::duration>(period);
+        const auto step = std::chrono::duration_cast<Clock::duration>(period());
+        next += step;
         const auto after = Clock::now();
-        if (next < after - std::chrono::duration_cast<Clock::duration>(period)) next = after; // fell behind: no catch-up burst
+        if (next < after - step) next = after; // fell behind: no catch-up burst
         std::this_thread::sleep_until(next);
     }
     Engine::Prefs::Save();
-    // The first frames load the scene; they say nothing about the pace.
-    if (o.stats && frameTimes.size() > 3) PrintStats(std::vector<double>(frameTimes.begin() + 3, frameTimes.end()), work);
+    if (o.stats) {
+        // The first frame after the load says nothing about the pace.
+        if (frameTimes.size() > 2) PrintStats(std::vector<double>(frameTimes.begin() + 1, frameTimes.end()), work);
+        PrintLevelStats();
+    }
 }
 
 } // namespace
@@ -136,5 +188,6 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
         ->check(Korvane::App::Arguments::Seconds(0.0, 86400.0));
     cmd->add_flag("--stats", o->stats, "Print the frame rate on closing");
     cmd->add_flag("--no-vsync", o->noVsync, "Do not wait for the display's refresh");
+    cmd->add_option("--bot", o->bot, "Let the bot play in the window (smart, idle or random), on a scratch copy of the data folder");
     cmd->callback([o] { Play(*o); });
 })

@@ -51,8 +51,6 @@ void PrintSlots(const GameProgress::States& slots, int buildSlots) {
 KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
     auto* cmd = app.add_subcommand("progress", "Show the saved progress, colour-blind mode and stamina (exit 1 if a save cannot be read)");
     cmd->callback([] {
-        // The output is the report; the stores' own log lines would repeat it.
-        Engine::Log::SetConsoleEnabled(false);
         Engine::Runtime runtime;
         const int buildSlots = std::max(1, Engine::SceneManager::sceneCountInBuildSettings() - ScenesBeforeFirstLevel + 1);
         bool unreadable = false;

@@ -26,7 +26,7 @@ int64_t RecordedWallMs(const std::string& line) {
 }
 
 void Replay(const std::string& file, bool verbose, const Korvane::App::AppOptions& app) {
-    Engine::Log::SetConsoleEnabled(verbose);
+    if (verbose) Engine::Log::SetConsoleEnabled(true);
     std::string error;
     const auto recording = TapRecording::Load(file, error);
     if (!recording) {

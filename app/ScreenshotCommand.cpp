@@ -24,6 +24,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/Window.h"
 #include "game/level/LevelStart.h"
+#include "game/level/SceneStart.h"
 #include "game/bot/ScratchDataFolder.h"
 #include "game/progress/GameSettings.h"
 #include "text/DarkModeManager.h"
@@ -120,9 +121,7 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
 
     const auto index = o.levelGiven ? Engine::LaunchTarget::ForLevel(o.level, error) : Engine::LaunchTarget::ForScene(o.scene, error);
     if (!index) Fail(error);
-    Engine::SceneManager::LoadScene(*index);
-    rt.Step(kFrame);
-    if (Engine::SceneManager::GetActiveScene().buildIndex() != *index) Fail("the scene could not be loaded (see the log)");
+    if (!Korvane::SceneStart::Open(*index, [&rt] { rt.Step(kFrame); }, error)) Fail(error);
 
     // The theme is on the shared materials before anything starts, as the
     // level manager sets it when it wakes; game code may still change it.

@@ -11,8 +11,6 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
     auto dir = std::make_shared<std::string>();
     cmd->add_option("dir", *dir, "Assets folder to check (default: the game's assets)");
     cmd->callback([dir] {
-        // Problems are the output; the loaders' own warnings would repeat them.
-        Engine::Log::SetConsoleEnabled(false);
         const auto report =
             Engine::Validator::Run(dir->empty() ? Engine::Paths::AssetsPath() : std::filesystem::path(*dir));
         for (const auto& p : report.problems) std::cout << p << "\n";

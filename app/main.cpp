@@ -10,6 +10,7 @@
 
 #include "app/Arguments.h"
 #include "app/Command.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SaveFailures.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     app.add_option("--assets", options.assetsDir, "Assets folder to run from (default: the installed assets)");
     app.add_option("--seed", options.seed, "Seed for every random draw of the run (repeatable runs)")
         ->check(Korvane::App::Arguments::Seed());
+    app.add_flag("--verbose", options.verbose, "Also echo the game's log to the terminal (it always goes to korvane.log in the data folder)");
     app.require_subcommand(0, 1);
     // Global folders take effect before any sub-command runs.
     app.parse_complete_callback([&options] {
@@ -44,6 +46,11 @@ int main(int argc, char** argv) {
         if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
         if (!options.assetsDir.empty()) Engine::Paths::SetAssetsPath(options.assetsDir);
         if (options.seed != 0) Engine::Random::InitState(options.seed);
+        // The game's log is for the log file (and for --verbose): the
+        // terminal shows what the command itself has to say. The file is the
+        // player's data folder, even where a tool runs on a scratch copy.
+        Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "korvane.log").string());
+        Engine::Log::SetConsoleEnabled(options.verbose);
     });
     for (const auto& setup : Korvane::App::Commands()) setup(app, options);
 

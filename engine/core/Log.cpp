@@ -1,7 +1,11 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include <filesystem>
+
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -13,9 +17,42 @@ std::vector<Log::Capture*>& Captures() {
     return captures;
 }
 
-bool& ConsoleEnabled() {
+bool& ConsoleSwitch() {
     static bool enabled = true;
     return enabled;
+}
+
+constexpr size_t LogFileBytes = 4 * 1024 * 1024;
+constexpr size_t LogFileCopies = 1;
+
+struct FileLog {
+    std::string path;
+    std::shared_ptr<spdlog::logger> logger;
+    bool failed = false;
+};
+
+FileLog& LogFile() {
+    static FileLog file;
+    return file;
+}
+
+spdlog::logger* OpenFile() {
+    FileLog& f = LogFile();
+    if (f.logger || f.failed || f.path.empty()) return f.logger.get();
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(f.path).parent_path(), ec);
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(f.path, LogFileBytes, LogFileCopies);
+        f.logger = std::make_shared<spdlog::logger>("korvane-file", sink);
+        f.logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+        f.logger->set_level(spdlog::level::info);
+        f.logger->flush_on(spdlog::level::info);
+    } catch (const std::exception& e) {
+        f.failed = true;
+        if (ConsoleSwitch())
+            std::fprintf(stderr, "the log file %s cannot be written: %s\n", f.path.c_str(), e.what());
+    }
+    return f.logger.get();
 }
 
 spdlog::logger& Console() {
@@ -37,15 +74,27 @@ void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
     for (Capture* capture : Captures()) capture->_entries.push_back({level, std::string(message)});
-    if (!ConsoleEnabled()) return;
     const auto spdLevel = level == LogLevel::Info      ? spdlog::level::info
                           : level == LogLevel::Warning ? spdlog::level::warn
                                                        : spdlog::level::err;
     // Passed as an argument, never as the format string, so braces stay text.
-    Console().log(spdLevel, "{}", message);
+    if (spdlog::logger* file = OpenFile()) file->log(spdLevel, "{}", message);
+    if (ConsoleSwitch()) Console().log(spdLevel, "{}", message);
 }
 
-void Log::SetConsoleEnabled(bool enabled) { ConsoleEnabled() = enabled; }
+void Log::SetConsoleEnabled(bool enabled) { ConsoleSwitch() = enabled; }
+bool Log::ConsoleEnabled() { return ConsoleSwitch(); }
+
+void Log::SetFile(const std::string& path) {
+    FileLog& f = LogFile();
+    if (f.path == path) return;
+    if (f.logger) f.logger->flush();
+    f.logger.reset();
+    f.failed = false;
+    f.path = path;
+}
+
+const std::string& Log::File() { return LogFile().path; }
 
 Log::Capture::Capture() { Captures().push_back(this); }
 

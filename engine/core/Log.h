@@ -25,6 +25,14 @@ public:
     // Silences the console (tests and headless tools keep their output clean);
     // captures still see everything.
     static void SetConsoleEnabled(bool enabled);
+    static bool ConsoleEnabled();
+
+    // Also writes every line to this file (appended, with the time; the file
+    // is opened at the first line and rolls over to "<name>.1" past a few
+    // megabytes). An empty path stops the file. A file that cannot be opened
+    // leaves the console as the only output.
+    static void SetFile(const std::string& path);
+    static const std::string& File();
 
     // While alive, records every line written. Captures nest: each sees the
     // lines written during its own lifetime.

@@ -72,6 +72,11 @@ public:
 
     void RequestLoad(int buildIndex);
     std::shared_ptr<AsyncOperation> RequestLoadAsync(int buildIndex);
+    // Forgets every load requested and not switched to yet (a background
+    // load's operation then never completes): a tool that opens a scene of
+    // its choice after the entry scene has done its set-up drops the entry
+    // scene's own hand-off this way.
+    void DropPendingLoads() { _pending.clear(); }
     // Called by the frame loop at the end of each frame.
     void EndOfFrame();
 

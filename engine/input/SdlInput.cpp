@@ -49,12 +49,52 @@ void SdlInput::ToScreen(float wx, float wy, float& x, float& y) const {
 void SdlInput::Poll(InputState& state) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event, state);
+    // The press of a posted tap was handled in this frame: its release
+    // comes in the next.
+    if (_pressPosted) {
+        _pressPosted = false;
+        SDL_Event up{};
+        up.type = SDL_MOUSEBUTTONUP;
+        up.button.windowID = _window.id();
+        up.button.which = 0;
+        up.button.button = SDL_BUTTON_LEFT;
+        up.button.state = SDL_RELEASED;
+        up.button.clicks = 1;
+        up.button.x = static_cast<int>(_tapX);
+        up.button.y = static_cast<int>(_tapY);
+        _releasePending = SDL_PushEvent(&up) == 1;
+    } else {
+        _releasePending = false;
+    }
+}
+
+void SdlInput::QueueTap(const Vector2& screen) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    _window.WindowSize(ww, wh);
+    _window.DrawableSize(dw, dh);
+    // Back from drawing pixels (bottom-left) to window units (top-left).
+    _tapX = dw > 0 ? screen.x * static_cast<float>(ww) / static_cast<float>(dw) : screen.x;
+    _tapY = dh > 0 ? (static_cast<float>(dh) - screen.y) * static_cast<float>(wh) / static_cast<float>(dh) : screen.y;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.windowID = _window.id();
+    down.button.which = 0;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.state = SDL_PRESSED;
+    down.button.clicks = 1;
+    down.button.x = static_cast<int>(_tapX);
+    down.button.y = static_cast<int>(_tapY);
+    _pressPosted = SDL_PushEvent(&down) == 1;
 }
 
 void SdlInput::Handle(const SDL_Event& e, InputState& state) {
     float x = 0, y = 0;
     switch (e.type) {
     case SDL_QUIT:
+        // Closing the window is leaving the app: it goes to the background
+        // (the level pauses, the stores save) and ends.
+        state.ReleaseAll();
+        SetPaused(true);
         if (Runtime::HasCurrent()) Runtime::Current().Quit();
         break;
     case SDL_APP_WILLENTERBACKGROUND:

@@ -8,11 +8,12 @@
 // window, or it losing the focus, sends OnApplicationPause(true) to every
 // behaviour, and restoring it OnApplicationPause(false), once per change, as
 // a phone's app going to the background and back would; closing the window
-// asks the world to quit.
+// is leaving the app: OnApplicationPause(true), then the world quits.
 
 #include <cstdint>
 
 #include "engine/input/InputSource.h"
+#include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
 
 union SDL_Event;
@@ -30,6 +31,14 @@ public:
     void Handle(const SDL_Event& event, InputState& state);
 
     bool paused() const { return _paused; }
+
+    // A tap at a screen point (pixels from the bottom-left corner of the
+    // drawing surface), posted to SDL's own queue as a left-button press
+    // now and its release a frame later, so that it takes exactly the path
+    // of a mouse click (tools that play in the window, and their tests).
+    void QueueTap(const Vector2& screen);
+    // No posted tap is still being given.
+    bool tapIdle() const { return !_releasePending && !_pressPosted; }
     static KeyCode MapKey(int sdlKeycode, int sdlScancode);
 
 private:
@@ -42,6 +51,9 @@ private:
     bool _unfocused = false;
     bool _fingerActive = false;
     int64_t _finger = 0;
+    bool _pressPosted = false;
+    bool _releasePending = false;
+    float _tapX = 0, _tapY = 0;
 };
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #include "game/bot/AutoplaySession.h"
 
 #include "game/level/LevelStart.h"
+#include "game/level/SceneStart.h"
 
 #include <chrono>
 #include <cmath>
@@ -21,9 +22,6 @@
 
 namespace Korvane::Bot {
 namespace {
-
-// Frames a scene switch may take before the run gives up on it.
-constexpr int MaxLoadFrames = 30;
 
 // The screen size of the phone the bot plays on, for the length of a run.
 class ScreenSizeScope {
@@ -91,11 +89,9 @@ AutoplayResult AutoplaySession::Play(const TapRecording* replay) {
                  std::to_string(Engine::SceneManager::sceneCountInBuildSettings() - FirstLevelBuildIndex - 1) + ")";
         return result;
     }
-    Engine::SceneManager::LoadScene(buildIndex);
-    for (int i = 0; i < MaxLoadFrames && Engine::SceneManager::GetActiveScene().buildIndex() != buildIndex; ++i)
-        rt.Step(FrameTime);
-    if (Engine::SceneManager::GetActiveScene().buildIndex() != buildIndex) {
-        _error = "the scene of level " + std::to_string(_options.Level) + " did not load";
+    std::string loadError;
+    if (!SceneStart::Open(buildIndex, [&rt] { rt.Step(FrameTime); }, loadError)) {
+        _error = "the scene of level " + std::to_string(_options.Level) + " did not load: " + loadError;
         return result;
     }
     const Engine::Ref<GameManager> manager = GameManager::Instance;

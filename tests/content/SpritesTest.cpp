@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -25,6 +26,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/ImageLoader.h"
+#include "engine/render/Material.h"
 #include "engine/render/PixelImage.h"
 #include "engine/render/Sprite.h"
 #include "game/level/Constant.h"
@@ -598,3 +600,31 @@ TEST_F(Controllers, TrainLightsToggleAndDiamondsCross) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The car shadow's material: a soft drop shadow that is densest at the car
+// and fades out along its length, not a flat bar. The shadow mesh runs
+// texture v from 0 at the car to 1 at its far edge, and the picture's bottom
+// row is v = 0.
+
+TEST_F(Sprites, CarShadowFadesAwayFromTheCarAndAtItsSides) {
+    const auto material = Resources::Load<Material>("prefabs/cars/CarShadow");
+    ASSERT_TRUE(material);
+    ASSERT_TRUE(material->mainTexture()) << "the shadow material has no texture: it would draw a flat bar";
+    std::ifstream in(Paths::AssetsPath() / "prefabs/cars/CarShadow.mat.json");
+    const auto json = nlohmann::json::parse(in);
+    std::string error;
+    const auto image = ImageLoader::Load(Paths::AssetsPath() / json.at("texture").get<std::string>(), 1.0f, error);
+    ASSERT_TRUE(image) << error;
+    const int w = image->width(), h = image->height();
+    const auto alpha = [&](int x, int yFromTop) { return static_cast<int>(image->pixel(x, yFromTop)[3]); };
+
+    const int mid = w / 2;
+    EXPECT_GT(alpha(mid, h - 1), 200) << "dense at the car";
+    EXPECT_LT(alpha(mid, 0), 10) << "gone at the far edge";
+    for (int y = h - 2; y >= 0; --y) ASSERT_LE(alpha(mid, y), alpha(mid, y + 1) + 1) << "darker again at row " << y;
+    EXPECT_LT(alpha(mid, h / 2), alpha(mid, h - 1) * 3 / 4) << "fades within its length, not only at the end";
+    const int nearRow = h - 2;
+    EXPECT_LT(alpha(0, nearRow), alpha(mid, nearRow) / 4) << "soft at the sides";
+    EXPECT_LT(alpha(w - 1, nearRow), alpha(mid, nearRow) / 4) << "soft at the sides";
+}

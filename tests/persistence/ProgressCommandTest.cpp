@@ -67,7 +67,9 @@ protected:
     std::vector<std::string> Listing() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(Data))
-            names.push_back(entry.path().lexically_relative(Data).string() + ":" +
+            // The run's log file is no save: every command writes its log there.
+            if (entry.path().filename().string().rfind("korvane.log", 0) != 0)
+                names.push_back(entry.path().lexically_relative(Data).string() + ":" +
                             std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
         std::sort(names.begin(), names.end());
         return names;
