@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
         // The game's log is for the log file (and for --verbose): the
         // terminal shows what the command itself has to say. The file is the
         // player's data folder, even where a tool runs on a scratch copy.
-        Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "korvane.log").string());
         Engine::Log::SetConsoleEnabled(options.verbose);
+        Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "korvane.log").string());
     });
     for (const auto& setup : Korvane::App::Commands()) setup(app, options);
 
