@@ -152,7 +152,10 @@ std::string LocalizationManager::GetMessage(const std::string& lang, const std::
     if (idiom == idiomsData.end()) return ".";
     const auto& messages = idiom->second.messageCodesToMessages;
     const auto it = messages.find(StandarizeString(code));
-    if (it == messages.end()) return "?";
+    if (it == messages.end()) {
+        missingKeys.insert(code);
+        return "?";
+    }
     std::string message;
     message.reserve(it->second.size());
     for (const char c : it->second)
@@ -167,6 +170,7 @@ bool LocalizationManager::HasLanguage(const std::string& code) {
 
 void LocalizationManager::Unload() {
     idiomsData.clear();
+    missingKeys.clear();
     initialized = false;
     userLanguage = "zh";
 }

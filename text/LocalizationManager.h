@@ -12,6 +12,7 @@
 // tags), and cannot hold a line break.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,11 @@ public:
     // Whether a file was loaded for `code` (loading the languages first).
     static bool HasLanguage(const std::string& code);
 
+    // The keys asked for since the languages were loaded that were answered
+    // "?" (as the caller wrote them). Screens show "?" without a word in the
+    // log; tests and tools read this list instead.
+    static const std::set<std::string>& MissingKeys() { return missingKeys; }
+
     // Forgets the loaded languages and the chosen one, as a restart of the
     // game does; the next lookup loads everything again.
     static void Unload();
@@ -70,6 +76,7 @@ private:
     static inline const std::string defaultLanguage = "zh";
     static inline bool initialized = false;
     static inline std::unordered_map<std::string, IdiomData> idiomsData;
+    static inline std::set<std::string> missingKeys;
 };
 
 } // namespace Korvane

@@ -1,5 +1,6 @@
 // The language files, the lookups and the start-up choice of language.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,8 @@ TEST_F(LocalizationStartTest, AnswersForEveryKindOfLookup) {
     LocalizationManager::userLanguage = "de";
     EXPECT_EQ(LocalizationManager::GetMessage("PLAY"), "Spielen");
     EXPECT_EQ(LocalizationManager::GetMessage("Tutorial"), "?");
+    // Keys answered "?" are remembered as they were asked for.
+    EXPECT_EQ(LocalizationManager::MissingKeys(), (std::set<std::string>{"NoSuchKey", "Tutorial"}));
 }
 
 TEST_F(LocalizationStartTest, AStoredLanguageFromAnEarlierRunStillStartsInChinese) {
