@@ -128,7 +128,7 @@ TEST(MessageKeyScanner, FindsLiteralLookupsAndKeyFields) {
     TextTests::KeyUses keys = TextTests::ScanTree(kFixtures / "scan");
     std::vector<std::string> found;
     for (const auto& [key, _] : keys) found.push_back(key);
-    EXPECT_EQ(found, (std::vector<std::string>{"CHAOS", "LEVEL SELECT", "NORMAL", "PAUSED", "city_lisbon",
+    EXPECT_EQ(found, (std::vector<std::string>{"CHAOS", "FailedText", "LEVEL SELECT", "NORMAL", "PAUSED", "city_lisbon",
                                                "location_harbour", "say \"hi\""}));
     EXPECT_EQ(keys.at("city_lisbon"), "scan/Page.scene.json (messageKey)");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Collects the message keys the game asks for: string literals passed
-// straight to GetMessage in the sources, and key fields in scenes, prefabs
+// straight to GetMessage in the sources (or to a screen's one-line wrapper
+// of it named Message, LocalizedMessage or Localized), and key fields in scenes, prefabs
 // and data assets. A field holds a message key when it is a level's
 // "Location" or its name ends in "MessageKey", "MessageKeys",
 // "LocalizationKey" or "LocalizationKeys" (any letter case); its value is a
@@ -42,7 +43,7 @@ inline void ScanSource(const std::string& text, const std::string& where, KeyUse
     // GetMessage("KEY") with only the literal between the brackets; a key
     // built at run time ("TUT_" + n + "A") is not a literal and is listed by
     // hand where the test uses the scanner.
-    static const std::regex call(R"re(GetMessage\s*\(\s*"((?:[^"\\]|\\.)*)"\s*\))re");
+    static const std::regex call(R"re(\b(?:GetMessage|Message|LocalizedMessage|Localized)\s*\(\s*"((?:[^"\\]|\\.)*)"\s*\))re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
         keys.emplace(Unescape((*it)[1].str()), where);
 }
