@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ScreenOverlay.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShaderSource.h"
 #include "engine/render/Window.h"
@@ -153,13 +154,19 @@ void GLRenderer::UploadPages() {
     }
 }
 
-uint32_t GLRenderer::TextureFor(const DrawBatch& batch) {
+uint32_t GLRenderer::TextureFor(const DrawBatch& batch, const SpriteBatcher& batcher) {
     if (!batch.texture.texture) {
         const auto page = static_cast<size_t>(batch.texture.atlasPage);
         return page < _pages.size() ? _pages[page].id : 0;
     }
-    const auto& owner = batch.material->mainTexture();
-    if (!owner || owner.get() != batch.texture.texture) return 0;
+    // The material's own picture, or one the batcher keeps for this frame.
+    std::shared_ptr<Texture> owner = batch.material->mainTexture();
+    if (!owner || owner.get() != batch.texture.texture) {
+        owner.reset();
+        for (const auto& t : batcher.textures())
+            if (t.get() == batch.texture.texture) owner = t;
+    }
+    if (!owner) return 0;
     DynamicTexture& d = _dynamic[owner.get()];
     if (d.owner.lock() != owner) d = DynamicTexture{d.id, -1, owner};
     if (d.version != owner->version()) {
@@ -228,12 +235,9 @@ uint32_t GLRenderer::PrepareBackdrop(float size) {
     return _blurA.texture();
 }
 
-void GLRenderer::DrawBatches(const Camera& camera) {
-    const SpriteBatcher& batcher = _drawList.batcher();
-    _stats.batches = static_cast<int>(batcher.batches().size());
-    _stats.items = static_cast<int>(batcher.items().size());
-    _stats.vertices = static_cast<int>(batcher.vertices().size());
-    _stats.culled = _drawList.culled();
+void GLRenderer::DrawBatches(const SpriteBatcher& batcher, const glm::mat4& viewProj) {
+    _stats.batches += static_cast<int>(batcher.batches().size());
+    _stats.vertices += static_cast<int>(batcher.vertices().size());
     if (batcher.batches().empty()) return;
 
     UploadPages();
@@ -245,7 +249,6 @@ void GLRenderer::DrawBatches(const Camera& camera) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batcher.indices().size() * sizeof(uint32_t)),
                  batcher.indices().data(), GL_STREAM_DRAW);
 
-    const glm::mat4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
@@ -288,12 +291,29 @@ void GLRenderer::DrawBatches(const Camera& camera) {
             glUniform1i(program.Uniform("_BackdropTex"), 1);
         }
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(batch));
+        glBindTexture(GL_TEXTURE_2D, TextureFor(batch, batcher));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
         ++_stats.drawCalls;
     }
     glBindVertexArray(0);
+}
+
+void GLRenderer::DrawOverlay() {
+    ScreenOverlay* overlay = ScreenOverlay::Current();
+    if (!overlay) return;
+    _overlay.Clear();
+    overlay->BuildOverlay(_overlay, _cache);
+    _overlay.Build();
+    _stats.overlayItems = static_cast<int>(_overlay.items().size());
+    // Screen pixels, origin at the bottom-left corner.
+    const float w = static_cast<float>(_frame.width()), h = static_cast<float>(_frame.height());
+    glm::mat4 ortho(1.0f);
+    ortho[0][0] = 2.0f / w;
+    ortho[1][1] = 2.0f / h;
+    ortho[3][0] = -1.0f;
+    ortho[3][1] = -1.0f;
+    DrawBatches(_overlay, ortho);
 }
 
 void GLRenderer::Present() {
@@ -324,8 +344,11 @@ void GLRenderer::Render() {
     glClear(GL_COLOR_BUFFER_BIT);
     if (camera) {
         _drawList.Build(*camera);
-        DrawBatches(*camera);
+        _stats.items = static_cast<int>(_drawList.batcher().items().size());
+        _stats.culled = _drawList.culled();
+        DrawBatches(_drawList.batcher(), camera->projectionMatrix() * camera->worldToCameraMatrix());
     }
+    DrawOverlay();
     Present();
 }
 

@@ -16,6 +16,9 @@
 #include "engine/render/PixelImage.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/SceneDrawList.h"
+#include "engine/render/SpriteBatcher.h"
+
+#include <glm/mat4x4.hpp>
 #include "engine/render/TextureCache.h"
 
 namespace Engine {
@@ -32,6 +35,7 @@ public:
         int items = 0;
         int vertices = 0;
         int culled = 0;
+        int overlayItems = 0; // interface items drawn over the map
     };
 
     // `window` is where frames are shown; null draws off-screen only.
@@ -56,9 +60,10 @@ public:
 private:
     ShaderProgram& ProgramFor(const std::string& shader);
     void UploadPages();
-    uint32_t TextureFor(const DrawBatch& batch);
+    uint32_t TextureFor(const DrawBatch& batch, const SpriteBatcher& batcher);
     uint32_t PrepareBackdrop(float size);
-    void DrawBatches(const Camera& camera);
+    void DrawBatches(const SpriteBatcher& batcher, const glm::mat4& viewProj);
+    void DrawOverlay();
     void Present();
 
     Window* _window;
@@ -66,6 +71,7 @@ private:
     bool _enabled = true;
     TextureCache _cache;
     SceneDrawList _drawList{_cache};
+    SpriteBatcher _overlay;
     std::map<std::string, ShaderProgram*> _byName;
     std::vector<std::unique_ptr<ShaderProgram>> _programs;
     ShaderProgram* _default = nullptr;

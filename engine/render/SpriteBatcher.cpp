@@ -10,6 +10,14 @@ void SpriteBatcher::Clear() {
     _sortedIndices.clear();
     _items.clear();
     _batches.clear();
+    _textures.clear();
+}
+
+void SpriteBatcher::UseTexture(std::shared_ptr<Texture> texture) {
+    if (!texture) return;
+    for (const auto& t : _textures)
+        if (t == texture) return;
+    _textures.push_back(std::move(texture));
 }
 
 uint32_t SpriteBatcher::AddVertices(const RenderVertex* vertices, size_t count) {

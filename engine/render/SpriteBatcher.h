@@ -12,6 +12,7 @@
 // handful of calls.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/render/Material.h"
@@ -63,6 +64,11 @@ public:
     // bottom-left, bottom-right, top-right, top-left).
     void AddQuad(int sortingOrder, float depth, const Material& material, TextureKey texture, const RenderVertex quad[4]);
 
+    // Keeps a code-written texture (a glyph page) alive for this frame so
+    // items may sample it although no material holds it as its main texture.
+    void UseTexture(std::shared_ptr<Texture> texture);
+    const std::vector<std::shared_ptr<Texture>>& textures() const { return _textures; }
+
     // Sorts and merges; the results below are valid until the next Clear().
     void Build();
 
@@ -78,6 +84,7 @@ private:
     std::vector<uint32_t> _sortedIndices;
     std::vector<DrawItem> _items;
     std::vector<DrawBatch> _batches;
+    std::vector<std::shared_ptr<Texture>> _textures;
 };
 
 } // namespace Engine

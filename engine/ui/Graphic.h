@@ -1,7 +1,14 @@
 #pragma once
-// Interface graphics of the UI canvas: the colour-holding part (Graphic) and
-// the picture with a fill amount (Image). Layout and drawing live with the
-// canvas.
+// The drawn part of an interface element: a colour (with alpha), a material
+// and whether it takes taps. Image and Text derive from it. A graphic needs
+// a RectTransform on its object and a Canvas above it to be drawn.
+//
+//   { "component": "Engine::UI::Image", "color": "#FFFFFFFF", "raycastTarget": true,
+//     "material": "materials/UI-Blur" }       // optional; default UI material
+//
+// The colour a graphic is drawn with is `color` times its tint (the colour
+// transition of a button, CrossFadeColor) times the alpha of the canvas
+// groups above it.
 
 #include <memory>
 
@@ -13,34 +20,61 @@
 
 namespace Engine {
 
+class Canvas;
+class RectTransform;
+class UIDrawContext;
+
 class Graphic : public Behaviour {
 public:
     Color color = Colors::White;
     bool raycastTarget = true;
 
-    std::shared_ptr<Material> material() const { return _material ? _material : _materialAsset.shared(); }
+    // The material set on this graphic (its own copy when one was given),
+    // else the shared one the scene named, else the default.
+    std::shared_ptr<Material> material() const;
     void SetMaterial(std::shared_ptr<Material> m) { _material = std::move(m); }
+    // What graphics without a material draw with ("materials/UI-Default").
+    virtual std::shared_ptr<Material> defaultMaterial() const;
+
+    RectTransform* rectTransform() const;
+    Canvas* canvas() const;
+
+    // Eases the tint to `target` (multiplied with `color`) over `duration`
+    // seconds; real time when `ignoreTimeScale`.
+    void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha = true);
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    Color currentTint() const;
+
+    // The colour this graphic is drawn with now (tint and groups included).
+    Color drawColor() const;
+    // Alpha of the canvas groups above, as of the last layout.
+    float groupAlpha() const { return _groupAlpha; }
+
+    // Whether a tap at this screen point hits the graphic.
+    virtual bool Raycast(const Vector2& screenPoint) const;
+    // Adds the graphic's geometry for this frame.
+    virtual void Populate(UIDrawContext&) {}
+    // Asks the graphic to rebuild what it caches (text layout) before its
+    // next draw.
+    virtual void SetVerticesDirty() {}
 
     void Reflect(Reflector& r) override;
 
 protected:
+    friend class CanvasSet;
     AssetRef<Material> _materialAsset;
     std::shared_ptr<Material> _material;
-};
-
-class Image : public Graphic {
-public:
-    enum class Type { Simple, Sliced, Tiled, Filled };
-    AssetRef<Sprite> sprite;
-    Type type = Type::Simple;
-    float fillAmount() const { return _fillAmount; }
-    void SetFillAmount(float v) { _fillAmount = Mathf::Clamp01(v); }
-    bool preserveAspect = false;
-
-    void Reflect(Reflector& r) override;
+    mutable std::shared_ptr<Material> _defaultMaterial;
+    float _groupAlpha = 1.0f;
 
 private:
-    float _fillAmount = 1.0f;
+    Color _tintFrom = Colors::White, _tintTo = Colors::White;
+    double _tintStart = 0.0;
+    float _tintDuration = 0.0f;
+    bool _tintUnscaled = true;
 };
 
 } // namespace Engine
+
+// Image lived here first; older includes still find it through this header.
+#include "engine/ui/Image.h"

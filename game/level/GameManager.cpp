@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "services/cloud/CloudGames.h"
@@ -386,6 +387,8 @@ void GameManager::ManageInput() {
     if (!ProcessInput || !_levelActive || _gamePaused) return;
     const bool down = Engine::Input::GetMouseButtonDown(0);
     if (!down && !Engine::Input::GetMouseButton(0)) return;
+    // A press on a button or a page belongs to the interface, not the map.
+    if (Engine::EventSystem::PointerPressTaken()) return;
     // Without a camera there is no world point under the finger.
     if (!Engine::Camera::main()) return;
     const auto isWreck = [](const Cars* car) {
