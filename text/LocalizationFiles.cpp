@@ -62,6 +62,64 @@ std::string Join(const std::vector<std::string>& parts) {
 
 } // namespace
 
+bool LocalizationFiles::IsKeyField(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    auto ends = [&](const std::string& tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return name == "location" || ends("messagekey") || ends("messagekeys") || ends("localizationkey") ||
+           ends("localizationkeys");
+}
+
+std::vector<std::pair<std::string, std::string>> LocalizationFiles::KeyFields(const nlohmann::json& json) {
+    std::vector<std::pair<std::string, std::string>> out;
+    // An explicit stack: a scene file may nest deeply.
+    std::vector<const nlohmann::json*> pending{&json};
+    while (!pending.empty()) {
+        const nlohmann::json* j = pending.back();
+        pending.pop_back();
+        if (j->is_array()) {
+            for (auto it = j->rbegin(); it != j->rend(); ++it) pending.push_back(&*it);
+        } else if (j->is_object()) {
+            std::vector<const nlohmann::json*> children;
+            for (auto it = j->begin(); it != j->end(); ++it) {
+                if (IsKeyField(it.key())) {
+                    if (it->is_string()) out.emplace_back(it->get<std::string>(), it.key());
+                    if (it->is_array())
+                        for (const auto& v : *it)
+                            if (v.is_string()) out.emplace_back(v.get<std::string>(), it.key());
+                }
+                children.push_back(&*it);
+            }
+            for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+        }
+    }
+    return out;
+}
+
+void LocalizationFiles::CheckKeyFields(const std::filesystem::path& file, const std::string& relative,
+                                       const std::filesystem::path& assetsDir, std::vector<std::string>& problems) {
+    std::string text;
+    if (!Read(file, text)) return; // the file's own check says so
+    const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) return;
+    const auto fields = KeyFields(json);
+    if (fields.empty()) return;
+    const auto folder = FilesOfFolder(assetsDir / "Localization");
+    if (folder.empty()) return; // no language files to check against
+    const auto languages = static_cast<size_t>(
+        std::count_if(folder.begin(), folder.end(), [](const auto& entry) { return IsGameLanguage(entry.first); }));
+    for (const auto& [key, field] : fields) {
+        const std::string normalized = LocalizationManager::StandarizeString(key);
+        std::vector<std::string> lacking;
+        for (const auto& [code, f] : folder)
+            if (IsGameLanguage(code) && !f.messages.count(normalized)) lacking.push_back(code + kExtension);
+        if (lacking.empty()) continue;
+        problems.push_back(relative + ": " + field + ": message key \"" + key + "\" is missing from " +
+                           (lacking.size() == languages ? std::string("every language file") : Join(lacking)));
+    }
+}
+
 std::vector<std::string> LocalizationFiles::Markup(const std::string& message) {
     std::vector<std::string> out;
     for (size_t i = 0; i < message.size(); ++i) {
@@ -163,6 +221,15 @@ namespace {
         if (relative.rfind("Localization/", 0) != 0 || relative.find('/', 13) != std::string::npos) return;
         LocalizationFiles::Check(file, relative, problems);
     });
+// ... and the message keys that scenes, prefabs and data assets name.
+void CheckKeyFieldsOf(const std::filesystem::path& file, const std::string& relative, std::vector<std::string>& problems) {
+    const std::string full = file.generic_string();
+    if (full.size() < relative.size()) return;
+    LocalizationFiles::CheckKeyFields(file, relative, full.substr(0, full.size() - relative.size()), problems);
+}
+[[maybe_unused]] const bool kSceneKeysRegistered = Engine::Validator::RegisterFileCheck(".scene.json", CheckKeyFieldsOf);
+[[maybe_unused]] const bool kPrefabKeysRegistered = Engine::Validator::RegisterFileCheck(".prefab.json", CheckKeyFieldsOf);
+[[maybe_unused]] const bool kAssetKeysRegistered = Engine::Validator::RegisterFileCheck(".asset.json", CheckKeyFieldsOf);
 } // namespace
 
 } // namespace Korvane

@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace Korvane {
 
@@ -21,6 +24,18 @@ public:
 
     // Every problem of a whole Localization folder.
     static std::vector<std::string> CheckFolder(const std::filesystem::path& folder);
+
+    // The message keys a scene, prefab or data asset names: the values of
+    // every field that is a level's "Location" or whose name ends in
+    // "MessageKey(s)" or "LocalizationKey(s)" (any letter case), a text or a
+    // list of texts. Pairs of key and field name, in file order.
+    static bool IsKeyField(std::string name);
+    static std::vector<std::pair<std::string, std::string>> KeyFields(const nlohmann::json& json);
+
+    // The problems of one scene, prefab or data asset file whose key fields
+    // name a key that a language file of `assetsDir`/Localization lacks.
+    static void CheckKeyFields(const std::filesystem::path& file, const std::string& relative,
+                               const std::filesystem::path& assetsDir, std::vector<std::string>& problems);
 
     // "{0}" placeholders and rich-text tags of a message, in order.
     static std::vector<std::string> Markup(const std::string& message);

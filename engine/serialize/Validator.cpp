@@ -78,6 +78,7 @@ Validator::Report Validator::Run(const std::filesystem::path& assetsDir) {
         Runtime rt; // scratch world; nothing in it wakes
         for (const auto& file : files) {
             const std::string rel = std::filesystem::relative(file, assetsDir).generic_string();
+            const int countedBefore = report.filesChecked; // a file counts once, however many checks read it
             const std::string name = file.filename().string();
             if (EndsWith(name, ".scene.json")) {
                 ++report.filesChecked;
@@ -131,7 +132,7 @@ Validator::Report Validator::Run(const std::filesystem::path& assetsDir) {
             }
             for (const auto& registered : FileChecks()) {
                 if (!EndsWith(name, registered.suffix)) continue;
-                ++report.filesChecked;
+                if (report.filesChecked == countedBefore) ++report.filesChecked;
                 registered.check(file, rel, report.problems);
             }
         }

@@ -111,7 +111,14 @@ TEST(LanguageFiles, ValidateReportsTheLanguageFiles) {
     const auto report = Engine::Validator::Run(kFixtures / "broken_files");
     EXPECT_TRUE(HasLine(report.problems, "Localization/de.txt: no message for key \"rate2\" (en.txt has one)"))
         << testing::PrintToString(report.problems);
-    EXPECT_GE(report.filesChecked, 3);
+    // Message keys that data assets name, checked against the files.
+    EXPECT_TRUE(HasLine(report.problems, "Data/LevelData/Level1.asset.json: Location: message key \"city_atlantis\" "
+                                         "is missing from every language file"))
+        << testing::PrintToString(report.problems);
+    EXPECT_TRUE(HasLine(report.problems, "Data/LevelData/Level2.asset.json: Location: message key \"RATE2\" is "
+                                         "missing from de.txt"))
+        << testing::PrintToString(report.problems);
+    EXPECT_EQ(report.filesChecked, 5);
     // The game's own assets pass.
     const auto shipped = Engine::Validator::Run(kAssets);
     for (const auto& p : shipped.problems) EXPECT_EQ(p.rfind("Localization/", 0), std::string::npos) << p;

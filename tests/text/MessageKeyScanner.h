@@ -2,12 +2,7 @@
 // Collects the message keys the game asks for: string literals passed
 // straight to GetMessage in the sources (or to a screen's one-line wrapper
 // of it named Message, LocalizedMessage or Localized), and key fields in scenes, prefabs
-// and data assets. A field holds a message key when it is a level's
-// "Location" or its name ends in "MessageKey", "MessageKeys",
-// "LocalizationKey" or "LocalizationKeys" (any letter case); its value is a
-// text or a list of texts.
-#include <algorithm>
-#include <cctype>
+// and data assets (the fields LocalizationFiles::KeyFields names).
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +12,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "text/LocalizationFiles.h"
 
 namespace TextTests {
 
@@ -48,27 +45,8 @@ inline void ScanSource(const std::string& text, const std::string& where, KeyUse
         keys.emplace(Unescape((*it)[1].str()), where);
 }
 
-inline bool IsKeyField(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    auto ends = [&](const std::string& s) { return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0; };
-    return name == "location" || ends("messagekey") || ends("messagekeys") || ends("localizationkey") ||
-           ends("localizationkeys");
-}
-
 inline void ScanJson(const nlohmann::json& json, const std::string& where, KeyUses& keys) {
-    if (json.is_array()) {
-        for (const auto& item : json) ScanJson(item, where, keys);
-    } else if (json.is_object()) {
-        for (const auto& [name, value] : json.items()) {
-            if (IsKeyField(name)) {
-                if (value.is_string()) keys.emplace(value.get<std::string>(), where + " (" + name + ")");
-                if (value.is_array())
-                    for (const auto& v : value)
-                        if (v.is_string()) keys.emplace(v.get<std::string>(), where + " (" + name + ")");
-            }
-            ScanJson(value, where, keys);
-        }
-    }
+    for (const auto& [key, field] : Korvane::LocalizationFiles::KeyFields(json)) keys.emplace(key, where + " (" + field + ")");
 }
 
 // Every key asked for under `root`: sources (*.h, *.cpp) and asset files
