@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -51,7 +52,7 @@ std::optional<bool> ParseWord(std::string word) {
 }
 
 std::optional<AdParams> ParseAdParams(const std::string& msg) {
-    const Json j = Json::parse(msg, nullptr, false);
+    const Json j = Engine::JsonLimits::ParseOrDiscard(msg);
     if (j.is_discarded() || !j.is_object()) {
         Engine::Log::Error("KyxSDK: the ad result \"" + msg + "\" is not a JSON object.");
         return std::nullopt;
@@ -85,7 +86,16 @@ void KyxSDKCallback::InitCallback() {
 }
 
 void KyxSDKCallback::recieveMessageFromAndroid(const std::string& jsonText) {
-    const Json j = Json::parse(jsonText, nullptr, false);
+    if (jsonText.size() > MaxMessageSize) {
+        Engine::Log::Error("KyxSDK: a message of " + std::to_string(jsonText.size()) + " bytes is longer than " +
+                           std::to_string(MaxMessageSize) + "; nothing dispatched.");
+        return;
+    }
+    if (const std::string deep = Engine::JsonLimits::DepthProblem(jsonText); !deep.empty()) {
+        Engine::Log::Error("KyxSDK: the message is " + deep + "; nothing dispatched.");
+        return;
+    }
+    const Json j = Engine::JsonLimits::ParseOrDiscard(jsonText);
     if (j.is_discarded() || !j.is_object()) {
         Engine::Log::Error("KyxSDK: the message \"" + jsonText + "\" is not a JSON object; nothing dispatched.");
         return;

@@ -5,6 +5,7 @@
 // thread between frames. The text comes from outside the game: anything
 // malformed is logged and dispatches nothing.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -13,6 +14,8 @@ namespace KyxSDK {
 
 class KyxSDKCallback : public Engine::Behaviour {
 public:
+    // Longer messages are not ours; they are refused unread.
+    static constexpr std::size_t MaxMessageSize = std::size_t{1} << 20;
     static constexpr const char* ObjectName = "KyxReceive";
     static constexpr const char* MethodName = "recieveMessageFromAndroid";
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -123,7 +124,7 @@ KyxSDKInterface& Use() {
 
 KyxSDKInterface::TextResult ArchiveHandler(KyxSDKManager::TextCallback callback) {
     return [callback](const std::string& message) {
-        const auto j = nlohmann::json::parse(message, nullptr, false);
+        const auto j = Engine::JsonLimits::ParseOrDiscard(message);
         if (j.is_discarded() || !j.is_object() || !j.contains("gameArchive")) {
             Engine::Log::Error("KyxSDK: the archive result \"" + message + "\" has no \"gameArchive\".");
             return;

@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/anim/AnimatorController.h"
 
 #include <algorithm>
@@ -25,7 +26,8 @@ std::string Kind(const Json& j) {
     return "an object";
 }
 
-bool FiniteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+// Finite and within a float: converting anything else is undefined.
+bool FiniteNumber(const Json& j) { return JsonLimits::ToFloat(j).has_value(); }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -195,7 +197,7 @@ private:
                     else Fail(context, "'default' must be a number, got " + Kind(*d));
                     break;
                 case AnimatorController::ParameterType::Int:
-                    if (d->is_number_integer()) param.defaultInt = d->get<int>();
+                    if (const auto v = JsonLimits::ToInt(*d)) param.defaultInt = *v;
                     else Fail(context, "'default' must be a whole number, got " + Kind(*d));
                     break;
                 case AnimatorController::ParameterType::Bool:
@@ -523,7 +525,7 @@ std::shared_ptr<AnimatorController> AnimatorController::ParseText(std::string_vi
                                                                   std::vector<std::string>& errors) {
     Json json;
     try {
-        json = Json::parse(text);
+        json = JsonLimits::Parse(text);
     } catch (const std::exception& e) {
         errors.push_back(where + ": not valid JSON: " + e.what());
         return nullptr;
@@ -541,7 +543,7 @@ Resources::LoadResult LoadController(const std::filesystem::path& file, const st
     std::vector<std::string> errors;
     std::shared_ptr<AnimatorController> controller;
     try {
-        controller = ControllerReader(file.string(), errors, resourcePath).Read(Json::parse(text.str()));
+        controller = ControllerReader(file.string(), errors, resourcePath).Read(JsonLimits::Parse(text.str()));
     } catch (const std::exception& e) {
         errors.push_back(file.string() + ": not valid JSON: " + e.what());
     }

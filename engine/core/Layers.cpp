@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Layers.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ void Load(Settings& s) {
         return;
     }
     try {
-        const auto json = nlohmann::json::parse(*text);
+        const auto json = JsonLimits::Parse(*text);
         const auto tags = json.value("tags", nlohmann::json::array());
         for (const auto& t : tags) s.tags.push_back(t.get<std::string>());
         const auto layers = json.value("layers", nlohmann::json::object());

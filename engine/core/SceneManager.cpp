@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/core/SceneManager.h"
 
 #include <filesystem>
@@ -82,7 +83,7 @@ void SceneManagerState::ReloadBuildList() {
         return;
     }
     try {
-        const auto json = nlohmann::json::parse(*text);
+        const auto json = JsonLimits::Parse(*text);
         for (const auto& s : json.at("scenes")) _buildList->push_back(s.get<std::string>());
     } catch (const std::exception& e) {
         Log::Error(path + ": " + e.what());
@@ -132,7 +133,7 @@ bool SceneManagerState::Advance(Pending& p) {
     }
     if (p.stage == 1) {
         try {
-            p.parsed = std::make_shared<nlohmann::json>(nlohmann::json::parse(p.text));
+            p.parsed = std::make_shared<nlohmann::json>(JsonLimits::Parse(p.text));
         } catch (const std::exception& e) {
             Log::Error("Scene file " + rel + " is not valid JSON: " + e.what());
             p.failed = true;

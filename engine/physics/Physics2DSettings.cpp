@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/physics/Physics2DSettings.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@
 namespace Engine {
 namespace {
 
-bool IsFiniteNumber(const nlohmann::json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+bool IsFiniteNumber(const nlohmann::json& j) { return JsonLimits::ToFloat(j).has_value(); }
 
 } // namespace
 
@@ -45,7 +46,7 @@ void Physics2DSettings::Reload() {
     }
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(in);
+        document = JsonLimits::ParseStream(in);
     } catch (const std::exception& e) {
         ResetToDefaults();
         _source = path.string();

@@ -1,5 +1,6 @@
 #include "engine/platform/Clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -45,12 +46,32 @@ public:
     }
 };
 
-// The last trusted reading.
+// What the clock keeps: the latest instant it may read (the limit: the last
+// trusted reading carried forward by the boot clock) and the earliest (the
+// floor: its last reading; it never reads earlier within one boot), both as
+// of the boot-clock value `boot`.
 struct Anchor {
-    Clock::TimePoint trusted;
+    Clock::TimePoint limit;
+    Clock::TimePoint floor;
     Clock::Duration boot;
     std::string bootId;
 };
+
+// Instants the clock deals in: 1970 to the end of year 9999 (what the date
+// text can hold). Readings outside are pulled in, so no sum can overflow.
+constexpr Clock::TimePoint EarliestInstant{Clock::Duration(0)};
+constexpr Clock::TimePoint LatestInstant{
+    std::chrono::duration_cast<Clock::Duration>(sys_days(year(10000) / January / 1).time_since_epoch()) -
+    Clock::Duration(1)};
+// A boot clock beyond this is no boot clock.
+constexpr Clock::Duration LongestUptime = hours(24 * 366 * 200);
+
+Clock::TimePoint Bounded(Clock::TimePoint t) { return std::clamp(t, EarliestInstant, LatestInstant); }
+Clock::Duration Bounded(Clock::Duration d) { return std::clamp(d, Clock::Duration(0), LongestUptime); }
+// `t` + `d`, stopping at the latest instant instead of overflowing.
+Clock::TimePoint Later(Clock::TimePoint t, Clock::Duration d) {
+    return d > LatestInstant - t ? LatestInstant : t + d;
+}
 
 struct State {
     std::shared_ptr<Clock::Source> source = std::make_shared<SystemSource>();
@@ -71,7 +92,9 @@ bool ParseInt64(std::string_view text, int64_t& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-// "v1;<trusted µs since 1970>;<boot µs>;<boot id>"
+// "v2;<limit µs since 1970>;<floor µs>;<boot µs>;<boot id>", or the older
+// "v1;<last reading µs>;<boot µs>;<boot id>" (limit and floor both that
+// reading).
 std::optional<Anchor> ReadStoredAnchor() {
     if (!Prefs::HasKey(Clock::TrustedKey)) return std::nullopt;
     const std::string text = Prefs::GetString(Clock::TrustedKey);
@@ -83,24 +106,46 @@ std::optional<Anchor> ReadStoredAnchor() {
         rest.remove_prefix(cut + 1);
         return true;
     };
-    std::string_view version, trusted, boot;
-    int64_t trustedValue = 0, bootValue = 0;
-    if (!next(version) || version != "v1" || !next(trusted) || !next(boot) || !ParseInt64(trusted, trustedValue) ||
-        !ParseInt64(boot, bootValue) || bootValue < 0) {
-        Log::Warning("The stored trusted time \"" + text + "\" cannot be read; the clock starts from the device time.");
+    const std::string shown = text.size() > 80 ? text.substr(0, 80) + "..." : text;
+    std::string_view version, limit, floor, boot;
+    int64_t limitValue = 0, floorValue = 0, bootValue = 0;
+    bool read = next(version);
+    if (read && version == "v2") {
+        read = next(limit) && next(floor) && next(boot) && ParseInt64(limit, limitValue) &&
+               ParseInt64(floor, floorValue) && ParseInt64(boot, bootValue);
+    } else if (read && version == "v1") {
+        read = next(limit) && next(boot) && ParseInt64(limit, limitValue) && ParseInt64(boot, bootValue);
+        floorValue = limitValue;
+    } else {
+        read = false;
+    }
+    if (!read) {
+        Log::Warning("The stored trusted time \"" + shown + "\" cannot be read; the clock starts from the device time.");
         return std::nullopt;
     }
-    return Anchor{Clock::TimePoint(Clock::Duration(trustedValue)), Clock::Duration(bootValue), std::string(rest)};
+    // Ranges first: the values are added to other instants.
+    const auto inRange = [](int64_t v) {
+        return v >= EarliestInstant.time_since_epoch().count() && v <= LatestInstant.time_since_epoch().count();
+    };
+    if (!inRange(limitValue) || !inRange(floorValue) || bootValue < 0 || bootValue > LongestUptime.count() ||
+        floorValue > limitValue) {
+        Log::Warning("The stored trusted time \"" + shown + "\" cannot be read: its values are out of range; the clock "
+                     "starts from the device time.");
+        return std::nullopt;
+    }
+    return Anchor{Clock::TimePoint(Clock::Duration(limitValue)), Clock::TimePoint(Clock::Duration(floorValue)),
+                  Clock::Duration(bootValue), std::string(rest)};
 }
 
 void StoreAnchor(State& s, const Anchor& a) {
     // Re-anchoring every frame would keep the preferences busy for nothing:
-    // an older stored anchor gives a looser limit that is still bounded by
-    // the time that really passed.
-    if (s.stored && s.stored->bootId == a.bootId && a.boot - s.stored->boot < seconds(1) &&
-        a.boot >= s.stored->boot && a.trusted >= s.stored->trusted)
+    // an anchor stored less than a second of boot time ago carries the same
+    // limit forward and a floor at most a second lower.
+    if (s.stored && s.stored->bootId == a.bootId && a.boot >= s.stored->boot && a.boot - s.stored->boot < seconds(1) &&
+        a.limit >= s.stored->limit && a.floor >= s.stored->floor)
         return;
-    Prefs::SetString(Clock::TrustedKey, "v1;" + std::to_string(a.trusted.time_since_epoch().count()) + ";" +
+    Prefs::SetString(Clock::TrustedKey, "v2;" + std::to_string(a.limit.time_since_epoch().count()) + ";" +
+                                            std::to_string(a.floor.time_since_epoch().count()) + ";" +
                                             std::to_string(a.boot.count()) + ";" + a.bootId);
     s.stored = a;
 }
@@ -120,8 +165,8 @@ bool Digits(std::string_view text, size_t at, size_t count, int& out) {
 
 Clock::TimePoint Clock::Now() {
     State& s = Get();
-    const TimePoint wall = s.source->WallTime();
-    const Duration boot = s.source->BootTime();
+    const TimePoint wall = Bounded(s.source->WallTime());
+    const Duration boot = Bounded(s.source->BootTime());
     const std::string bootId = s.source->BootId();
     if (!s.loaded) {
         s.anchor = ReadStoredAnchor();
@@ -129,22 +174,27 @@ Clock::TimePoint Clock::Now() {
         s.loaded = true;
     }
 
-    TimePoint trusted = wall;
+    Anchor next{wall, wall, boot, bootId};
     if (s.anchor) {
         const Anchor& a = *s.anchor;
         if (a.bootId == bootId && boot >= a.boot) {
-            // Same boot: the wall time, but no further ahead of the last
-            // trusted reading than the boot clock has run since.
-            trusted = std::min(wall, a.trusted + (boot - a.boot));
+            // Same boot: the wall time, but no further ahead than the boot
+            // clock has run since (the limit), and never earlier than the
+            // last reading (the floor). A date set back therefore holds the
+            // clock still, and the clock follows the wall again as soon as
+            // the wall is back between the two.
+            const TimePoint limit = Later(a.limit, boot - a.boot);
+            next = Anchor{limit, std::clamp(wall, a.floor, limit), boot, bootId};
         } else {
             // A new boot: at least the device's uptime has passed since the
-            // last trusted reading.
-            trusted = std::max(wall, a.trusted + boot);
+            // last reading.
+            const TimePoint reading = std::max(wall, Later(a.floor, boot));
+            next = Anchor{reading, reading, boot, bootId};
         }
     }
-    s.anchor = Anchor{trusted, boot, bootId};
-    StoreAnchor(s, *s.anchor);
-    return trusted;
+    s.anchor = next;
+    StoreAnchor(s, next);
+    return next.floor;
 }
 
 std::chrono::seconds Clock::UtcOffset(TimePoint at) { return Get().source->UtcOffset(at); }

@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/platform/Prefs.h"
 
 #include <cmath>
@@ -39,27 +40,49 @@ void LoadFrom(Store& s) {
     s.dirty = false;
     s.values.clear();
     s.file = StoreFile();
-    std::ifstream in(s.file, std::ios::binary);
-    if (!in) return; // first run
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    try {
-        const auto json = nlohmann::json::parse(ss.str());
-        for (const auto& [key, entry] : json.at("values").items()) {
-            const std::string type = entry.at("type").get<std::string>();
-            if (type == "int") s.values[key] = entry.at("value").get<int>();
-            else if (type == "float") s.values[key] = entry.at("value").get<float>();
-            else if (type == "string") s.values[key] = entry.at("value").get<std::string>();
-            else throw std::runtime_error("unknown value type '" + type + "' for key '" + key + "'");
-        }
-    } catch (const std::exception& e) {
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(s.file, sizeError);
+    if (sizeError) return; // first run
+    const auto setAside = [&s](const std::string& why) {
         // Keep the unreadable file for inspection instead of overwriting it.
         const auto bad = s.file.string() + ".bad";
         std::error_code ec;
         std::filesystem::rename(s.file, bad, ec);
-        Log::Error("The stored preferences could not be read (" + std::string(e.what()) + "); kept as " + bad +
+        Log::Error("The stored preferences " + s.file.string() + " could not be read (" + why + "); kept as " + bad +
                    " and starting from defaults.");
         s.values.clear();
+    };
+    if (size > Prefs::MaxFileSize) {
+        setAside("it is " + std::to_string(size) + " bytes long, more than the " + std::to_string(Prefs::MaxFileSize) +
+                 " a preferences file may hold");
+        return;
+    }
+    std::ifstream in(s.file, std::ios::binary);
+    if (!in) return;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    try {
+        const auto json = JsonLimits::Parse(ss.str());
+        for (const auto& [key, entry] : json.at("values").items()) {
+            const std::string type = entry.at("type").get<std::string>();
+            const auto& value = entry.at("value");
+            if (type == "int" || type == "float") {
+                if (!value.is_number()) throw std::runtime_error("\"" + key + "\" holds no number");
+                // Range first: converting a number the type cannot hold is undefined.
+                const auto number = type == "int" ? JsonLimits::ToInt(value).has_value() : JsonLimits::ToFloat(value).has_value();
+                if (!number) {
+                    Log::Error(s.file.string() + ": \"" + key + "\" = " + JsonLimits::Shown(value) + " is out of range for " +
+                               (type == "int" ? "a whole number" : "a real number") + "; the key is left out.");
+                    continue;
+                }
+                if (type == "int") s.values[key] = *JsonLimits::ToInt(value);
+                else s.values[key] = *JsonLimits::ToFloat(value);
+            }
+            else if (type == "string") s.values[key] = entry.at("value").get<std::string>();
+            else throw std::runtime_error("unknown value type '" + type + "' for key '" + key + "'");
+        }
+    } catch (const std::exception& e) {
+        setAside(e.what());
     }
 }
 

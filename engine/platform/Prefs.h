@@ -13,6 +13,9 @@ namespace Engine {
 
 class Prefs {
 public:
+    // A larger file is not read (it is set aside like an unreadable one).
+    static constexpr unsigned long MaxFileSize = 1ul << 20;
+
     static int GetInt(const std::string& key, int defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");

@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/platform/Resources.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ std::shared_ptr<ScriptableObject> Resources::LoadScriptableObject(const std::fil
     }
     Json json;
     try {
-        json = Json::parse(text);
+        json = JsonLimits::Parse(text);
     } catch (const std::exception& e) {
         report(std::string("not valid JSON: ") + e.what());
         return nullptr;

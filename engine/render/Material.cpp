@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/render/Material.h"
 
 #include <fstream>
@@ -49,7 +50,7 @@ Resources::LoadResult LoadMaterial(const std::filesystem::path& file, const std:
     if (!in) return {nullptr, "cannot read the file"};
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
+        j = JsonLimits::ParseStream(in);
     } catch (const std::exception& e) {
         return {nullptr, std::string("not valid JSON: ") + e.what()};
     }
@@ -57,10 +58,10 @@ Resources::LoadResult LoadMaterial(const std::filesystem::path& file, const std:
     m->SetName(file.filename().string().substr(0, file.filename().string().find('.')));
     try {
         const auto floats = j.value("floats", nlohmann::json::object());
-        for (const auto& [k, v] : floats.items()) m->SetFloat(k, v.get<float>());
+        for (const auto& [k, v] : floats.items()) m->SetFloat(k, JsonLimits::RequireFloat(v, "floats." + k));
         const auto colors = j.value("colors", nlohmann::json::object());
         for (const auto& [k, v] : colors.items()) {
-            const auto a = v.get<std::vector<float>>();
+            const auto a = JsonLimits::RequireFloats(v, "colors." + k);
             if (a.size() < 3 || a.size() > 4) return {nullptr, "colour '" + k + "' needs 3 or 4 numbers"};
             m->SetColor(k, Color(a[0], a[1], a[2], a.size() == 4 ? a[3] : 1.0f));
         }

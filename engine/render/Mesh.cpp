@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/render/Mesh.h"
 
 #include <fstream>
@@ -72,7 +73,7 @@ std::vector<glm::vec<N, float, glm::defaultp>> ReadVectors(const nlohmann::json&
             throw std::runtime_error(std::string("'") + field + "[" + std::to_string(i) + "]' must hold " +
                                      std::to_string(N) + " numbers");
         glm::vec<N, float, glm::defaultp> v(1.0f);
-        for (size_t k = 0; k < e.size(); ++k) v[static_cast<glm::length_t>(k)] = e[k].get<float>();
+        for (size_t k = 0; k < e.size(); ++k) v[static_cast<glm::length_t>(k)] = JsonLimits::RequireFloat(e[k], std::string(field));
         out.push_back(v);
     }
     return out;
@@ -84,12 +85,13 @@ Resources::LoadResult LoadMesh(const std::filesystem::path& file, const std::str
     auto mesh = std::make_shared<Mesh>();
     mesh->SetName(file.filename().string().substr(0, file.filename().string().find('.')));
     try {
-        const auto j = nlohmann::json::parse(in);
+        const auto j = JsonLimits::ParseStream(in);
         // Positions may be given as [x, y] for flat meshes.
         if (j.contains("vertices")) {
             for (const auto& e : j.at("vertices")) {
                 if (!e.is_array() || e.size() < 2 || e.size() > 3) throw std::runtime_error("'vertices' entries must hold 2 or 3 numbers");
-                mesh->vertices.push_back({e[0].get<float>(), e[1].get<float>(), e.size() == 3 ? e[2].get<float>() : 0.0f});
+                mesh->vertices.push_back({JsonLimits::RequireFloat(e[0], "vertices"), JsonLimits::RequireFloat(e[1], "vertices"),
+                                          e.size() == 3 ? JsonLimits::RequireFloat(e[2], "vertices") : 0.0f});
             }
         }
         if (j.contains("triangles")) mesh->triangles = j.at("triangles").get<std::vector<int>>();

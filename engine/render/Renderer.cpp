@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/render/Renderer.h"
 
 #include <fstream>
@@ -68,7 +69,7 @@ void SpriteRenderer::Reflect(Reflector& r) {
 namespace {
 
 std::vector<float> Numbers(const nlohmann::json& j, const char* field, size_t count) {
-    const auto v = j.at(field).get<std::vector<float>>();
+    const auto v = JsonLimits::RequireFloats(j.at(field), field);
     if (v.size() != count)
         throw std::runtime_error(std::string("'") + field + "' needs " + std::to_string(count) + " numbers");
     return v;
@@ -91,13 +92,13 @@ Resources::LoadResult LoadSprite(const std::filesystem::path& file, const std::s
         std::ifstream in(file);
         if (!in) return {nullptr, "cannot read the file"};
         try {
-            const auto j = nlohmann::json::parse(in);
+            const auto j = JsonLimits::ParseStream(in);
             if (!j.is_object()) return {nullptr, "expected a JSON object"};
             sprite->texturePath = j.at("texture").get<std::string>();
             if (!Resources::Exists<Texture>(sprite->texturePath))
                 return {nullptr, "texture '" + sprite->texturePath + "' not found"};
             if (j.contains("pixelsPerUnit")) {
-                sprite->pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+                sprite->pixelsPerUnit = JsonLimits::RequireFloat(j["pixelsPerUnit"], "pixelsPerUnit");
                 if (!(sprite->pixelsPerUnit > 0.0f)) return {nullptr, "'pixelsPerUnit' must be above 0"};
             }
             if (j.contains("pivot")) {

@@ -92,11 +92,13 @@ void Serializer<glm::vec4>::Read(const Json& j, glm::vec4& v, Reflector& r) {
     }
     glm::vec4 out{0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) {
-            r.Fail("expected numbers in the colour, got " + JsonTypeName(j[i]));
+        const auto value = JsonLimits::ToFloat(j[i]);
+        if (!value) {
+            r.Fail(j[i].is_number() ? JsonLimits::Shown(j[i]) + " is out of range for a real number"
+                                    : "expected numbers in the colour, got " + JsonTypeName(j[i]));
             return;
         }
-        out[static_cast<glm::length_t>(i)] = j[i].get<float>();
+        out[static_cast<glm::length_t>(i)] = *value;
     }
     v = out;
 }
@@ -105,7 +107,9 @@ Json Serializer<glm::vec4>::Write(const glm::vec4& v, Reflector&) { return Json:
 
 void Serializer<LayerMask>::Read(const Json& j, LayerMask& v, Reflector& r) {
     if (j.is_number_integer()) {
-        v.value = j.get<int>();
+        const auto value = JsonLimits::ToInt(j);
+        if (!value) r.Fail(JsonLimits::Shown(j) + " is out of range for a layer mask");
+        else v.value = *value;
         return;
     }
     if (!j.is_array()) {

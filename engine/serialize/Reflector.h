@@ -17,7 +17,9 @@
 // paths under the assets folder).
 
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -117,6 +120,16 @@ private:
 
 std::string JsonTypeName(const Json& j);
 
+// Whether `value` is one the integer type T can hold.
+template <class T>
+constexpr bool InRange(long long value) {
+    if constexpr (std::is_signed_v<T>)
+        return value >= static_cast<long long>(std::numeric_limits<T>::min()) &&
+               value <= static_cast<long long>(std::numeric_limits<T>::max());
+    else
+        return value >= 0 && static_cast<unsigned long long>(value) <= std::numeric_limits<T>::max();
+}
+
 // ----- value kinds -----
 
 template <>
@@ -132,13 +145,19 @@ struct Serializer<bool> {
 template <class T>
 struct Serializer<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(const Json& j, T& v, Reflector& r) {
-        if (j.is_number_integer()) {
-            v = j.get<T>();
-        } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-            v = static_cast<T>(j.get<double>());
-        } else {
+        if (!j.is_number() || (j.is_number_float() && std::floor(j.get<double>()) != j.get<double>())) {
             r.Fail("expected a whole number, got " + JsonTypeName(j));
+            return;
         }
+        // Checked before converting: a number the field cannot hold is an
+        // error, never a wrapped or undefined value.
+        const auto wide = JsonLimits::ToInt64(j);
+        if (!wide || !InRange<T>(*wide)) {
+            r.Fail(JsonLimits::Shown(j) + " is out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                   std::to_string(std::numeric_limits<T>::max()) + ")");
+            return;
+        }
+        v = static_cast<T>(*wide);
     }
     static Json Write(const T& v, Reflector&) { return v; }
 };
@@ -146,8 +165,20 @@ struct Serializer<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct Serializer<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const Json& j, T& v, Reflector& r) {
-        if (j.is_number()) v = j.get<T>();
-        else r.Fail("expected a number, got " + JsonTypeName(j));
+        if (!j.is_number()) {
+            r.Fail("expected a number, got " + JsonTypeName(j));
+            return;
+        }
+        if constexpr (std::is_same_v<T, float>) {
+            const auto value = JsonLimits::ToFloat(j);
+            if (!value) {
+                r.Fail(JsonLimits::Shown(j) + " is out of range for a real number");
+                return;
+            }
+            v = *value;
+        } else {
+            v = j.get<T>();
+        }
     }
     static Json Write(const T& v, Reflector&) { return v; }
 };
@@ -175,7 +206,13 @@ struct Serializer<E, std::enable_if_t<std::is_enum_v<E>>> {
             for (const auto& [n, value] : EnumNames<E>::values) allowed += (allowed.empty() ? "" : ", ") + std::string(n);
             r.Fail("unknown value '" + name + "' (one of: " + allowed + ")");
         } else if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int64_t>());
+            using U = std::underlying_type_t<E>;
+            const auto wide = JsonLimits::ToInt64(j);
+            if (!wide || !InRange<U>(*wide)) {
+                r.Fail(JsonLimits::Shown(j) + " is out of range for this field");
+                return;
+            }
+            v = static_cast<E>(static_cast<U>(*wide));
         } else {
             r.Fail("expected a name, got " + JsonTypeName(j));
         }
@@ -202,7 +239,12 @@ struct VectorSerializer {
                 r.Fail("expected numbers in the array, got " + JsonTypeName(j[i]));
                 return;
             }
-            out[static_cast<glm::length_t>(i)] = j[i].get<float>();
+            const auto value = JsonLimits::ToFloat(j[i]);
+            if (!value) {
+                r.Fail(JsonLimits::Shown(j[i]) + " is out of range for a real number");
+                return;
+            }
+            out[static_cast<glm::length_t>(i)] = *value;
         }
         v = out;
     }

@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/serialize/SceneBuilder.h"
 
 #include <fstream>
@@ -462,7 +463,7 @@ Resources::LoadResult LoadPrefab(const std::filesystem::path& file, const std::s
     if (!in) return {nullptr, "cannot read the file"};
     auto prefab = std::make_shared<Prefab>();
     try {
-        prefab->root = Json::parse(in);
+        prefab->root = JsonLimits::ParseStream(in);
     } catch (const std::exception& e) {
         return {nullptr, std::string("not valid JSON: ") + e.what()};
     }

@@ -1,3 +1,4 @@
+#include "engine/core/JsonLimits.h"
 #include "engine/serialize/Validator.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ bool ParseFile(const std::filesystem::path& file, const std::string& rel, nlohma
     std::ostringstream ss;
     ss << in.rdbuf();
     try {
-        out = nlohmann::json::parse(ss.str());
+        out = JsonLimits::Parse(ss.str());
     } catch (const std::exception& e) {
         problems.push_back(rel + ": not valid JSON: " + e.what());
         return false;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonLimits.h"
 #include "engine/platform/AtomicFile.h"
 
 namespace Korvane::Bot {
@@ -57,7 +58,7 @@ std::string TapRecording::ToJson() const {
 }
 
 std::optional<TapRecording> TapRecording::FromJson(const std::string& text, std::string& error) {
-    const Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const Json j = Engine::JsonLimits::ParseOrDiscard(text);
     if (j.is_discarded()) {
         error = "not JSON";
         return std::nullopt;

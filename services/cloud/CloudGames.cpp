@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/AtomicFile.h"
@@ -130,7 +131,7 @@ bool ReadVariables(CachedFile<std::map<std::string, std::string>>& file) {
         bool missing = false;
         const std::string text = ReadSmallFile(file.path, missing);
         if (missing) return true; // an empty cloud
-        const json doc = json::parse(text);
+        const json doc = JsonLimits::Parse(text);
         if (!doc.is_object() || !doc.contains("strings") || !doc.at("strings").is_object())
             throw std::runtime_error("it has no \"strings\" object");
         std::map<std::string, std::string> values;
@@ -169,7 +170,7 @@ auto& Achievements() {
         bool missing = false;
         const std::string text = ReadSmallFile(file.path, missing);
         if (missing) return file;
-        const json doc = json::parse(text);
+        const json doc = JsonLimits::Parse(text);
         if (!doc.is_object() || !doc.contains("unlocked") || !doc.at("unlocked").is_array())
             throw std::runtime_error("it has no \"unlocked\" list");
         for (const auto& id : doc.at("unlocked")) {
@@ -200,7 +201,7 @@ bool ReadOrMakeAccount(std::string& name, std::string& id) {
         bool missing = false;
         const std::string text = ReadSmallFile(path, missing);
         if (!missing) {
-            const json doc = json::parse(text);
+            const json doc = JsonLimits::Parse(text);
             if (!doc.is_object() || !doc.contains("name") || !doc.at("name").is_string() || !doc.contains("id") ||
                 !doc.at("id").is_string())
                 throw std::runtime_error("it needs a \"name\" and an \"id\" text");

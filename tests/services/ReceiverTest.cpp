@@ -191,3 +191,19 @@ TEST_F(ReceiverTest, TheReceiverIsMadeOnceAndSurvivesSceneChanges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReceiverTest, DeepOrOversizedMessagesDispatchNothing) {
+    const std::string deep = "{\"type\": \"1\", \"msg\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string huge = "{\"type\": \"1\", \"msg\": \"" + std::string(KyxSDK::KyxSDKCallback::MaxMessageSize, 'x') + "\"}";
+    for (const std::string* message : {&deep, &huge}) {
+        Engine::Log::Capture cap;
+        FromNative(*message);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(cap.Contains(Engine::LogLevel::Error, "nothing dispatched"));
+        for (const auto& e : cap.Entries()) EXPECT_LT(e.text.size(), 300u) << "the message was copied into the log";
+    }
+}
+
+} // namespace

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Change{"time passes", minutes(10), minutes(10), minutes(10)},
                     Change{"date set a day ahead", hours(24) + minutes(1), minutes(1), minutes(1)},
                     Change{"date set ahead with no time passing", hours(5), Clock::Duration(0), Clock::Duration(0)},
-                    Change{"date set back", -hours(2), minutes(1), -hours(2)},
+                    Change{"date set back: the clock holds still", -hours(2), minutes(1), Clock::Duration(0)},
                     Change{"wall clock slightly slow", minutes(9), minutes(10), minutes(9)}),
     [](const testing::TestParamInfo<Change>& info) { return std::to_string(info.index); });
 
@@ -109,6 +109,45 @@ TEST_F(ClockTest, AfterARebootTheWallTimeIsTakenButNeverBeforeTheUptime) {
     device->boot = minutes(7);
     device->wall = second - hours(24);
     EXPECT_EQ(Clock::Now() - second, minutes(7));
+}
+
+TEST_F(ClockTest, AfterTheDateIsSetBackAndRestoredTheClockFollowsTheWallAgain) {
+    for (const auto back : {hours(24 * 365), hours(24)}) {
+        SCOPED_TRACE(back.count());
+        const Clock::TimePoint first = Clock::Now();
+        device->wall -= back;
+        device->Pass(minutes(3));
+        EXPECT_EQ(Clock::Now(), first) << "the clock went back with the date";
+        device->wall += back;
+        device->Pass(minutes(2));
+        EXPECT_EQ(Clock::Now(), device->wall) << "the clock stayed behind the restored date";
+        // Also in the next run of the game within the same boot.
+        Engine::Prefs::Save();
+        Engine::Prefs::Reload();
+        Clock::Forget();
+        device->Pass(minutes(1));
+        EXPECT_EQ(Clock::Now(), device->wall);
+    }
+}
+
+TEST_F(ClockTest, StoredReadingsOutOfRangeAreRefusedNotOverflowed) {
+    for (const char* stored :
+         {"v1;9223372036854775807;0;boot-1", "v1;-9223372036854775808;0;boot-1", "v1;0;9223372036854775807;boot-1",
+          "v2;9223372036854775807;9223372036854775807;0;boot-1", "v2;100;200;0;boot-1",
+          "v1;99999999999999999999;0;boot-1"}) {
+        Engine::Prefs::SetString(Clock::TrustedKey, stored);
+        Clock::Forget();
+        Engine::Log::Capture cap;
+        EXPECT_EQ(Clock::Now(), device->wall) << stored;
+        EXPECT_TRUE(cap.Contains(Engine::LogLevel::Warning, "The stored trusted time")) << stored;
+    }
+    // A device clock at the far ends still gives readings the date text can hold.
+    device->wall = Clock::TimePoint(Clock::Duration::max());
+    Clock::Forget();
+    Engine::Prefs::DeleteKey(Clock::TrustedKey);
+    EXPECT_EQ(Clock::FormatLocal(Clock::Now()).substr(0, 4), "9999");
+    device->Pass(hours(1));
+    EXPECT_EQ(Clock::FormatLocal(Clock::Now()).substr(0, 4), "9999");
 }
 
 TEST_F(ClockTest, AnUnreadableStoredReadingFallsBackToTheWallTime) {

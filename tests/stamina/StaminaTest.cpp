@@ -162,6 +162,27 @@ TEST_F(StaminaTest, TheCountdownNeverShowsMoreThanItsInterval) {
     EXPECT_EQ(power->currentPower, 1);
 }
 
+TEST_F(StaminaTest, AfterTheDateIsSetBackAndRestoredPointsComeOnTime) {
+    Build(5, 1);
+    device->Pass(minutes(10));
+    Step();
+    device->wall -= hours(24 * 365);
+    device->Pass(minutes(5));
+    Step();
+    EXPECT_EQ(timeLabel->text, "20:00") << "the countdown holds while the date is set back";
+    // Spending a point while the date is back starts the countdown from the
+    // held clock, so restoring the date pays out nothing extra.
+    power->ChangePower(-1);
+    device->wall += hours(24 * 365);
+    device->Pass(seconds(1));
+    Step();
+    EXPECT_EQ(power->currentPower, 0);
+    EXPECT_EQ(timeLabel->text, "24:59");
+    device->Pass(minutes(25));
+    Step();
+    EXPECT_EQ(power->currentPower, 1) << "no point came without restarting the display";
+}
+
 TEST_F(StaminaTest, APointSpentAtTheCapComesBackAfterThirtyMinutesOnTheDisplay) {
     Build(5, 5);
     power->ChangePower(-1);
