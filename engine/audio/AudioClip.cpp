@@ -47,6 +47,11 @@ size_t AudioClip::decodedBytes() const { return _chunk ? _chunk->alen : 0; }
 
 size_t AudioClip::samples() const { return decodedBytes() / (sizeof(int16_t) * AudioDevice::OutputChannels); }
 
+std::span<const int16_t> AudioClip::pcm() const {
+    if (!_chunk) return {};
+    return {reinterpret_cast<const int16_t*>(_chunk->abuf), decodedBytes() / sizeof(int16_t)};
+}
+
 float AudioClip::length() const { return static_cast<float>(samples()) / AudioDevice::Frequency; }
 
 } // namespace Engine

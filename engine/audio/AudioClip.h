@@ -5,7 +5,9 @@
 // that plays it, so starting it later reads no file.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "engine/core/Object.h"
@@ -27,6 +29,8 @@ public:
     size_t samples() const;
     // Bytes the decoded sound takes.
     size_t decodedBytes() const;
+    // The decoded samples, in the mixer's format.
+    std::span<const int16_t> pcm() const;
     const std::string& resourcePath() const { return _resourcePath; }
 
 private:
