@@ -1,4 +1,4 @@
-// korvane autoplay --level N [--chaos] [--seed S] [--policy smart|idle|random]
+// korvane autoplay --level N [--chaos] [--seed S] [--policy smart|idle|random|tutorial]
 //                  [--record FILE]: plays a level headless with the bot and
 // prints the result as one JSON line.
 #include <iostream>
@@ -24,7 +24,8 @@ struct AutoplayArgs {
     bool chaos = false;
     uint64_t seed = 0;
     bool seedGiven = false;
-    std::string policy = "smart";
+    // Empty: the learner for the tutorial (level 0), smart for the levels.
+    std::string policy;
     std::string record;
     double timeLimit = 1800.0;
     bool verbose = false;
@@ -38,7 +39,7 @@ void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
     o.Chaos = a.chaos;
     // The run's own seed, else the global one, else 1: a run is always seeded.
     o.Seed = a.seedGiven ? a.seed : (app.seed != 0 ? app.seed : 1);
-    o.Policy = *Korvane::Bot::ParsePolicy(a.policy);
+    o.Policy = *Korvane::Bot::ParsePolicy(!a.policy.empty() ? a.policy : (a.level == 0 ? "tutorial" : "smart"));
     o.TimeLimitSeconds = a.timeLimit;
 
     // A bot's run must neither depend on nor change a player's saves; an
@@ -79,9 +80,8 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     cmd->add_option("--seed", a->seed, "Seed of the run's random draws (default: the global --seed, else 1)")
         ->check(Korvane::App::Arguments::Seed())
         ->each([a](const std::string&) { a->seedGiven = true; });
-    cmd->add_option("--policy", a->policy, "How the bot plays")
-        ->capture_default_str()
-        ->check(CLI::IsMember({"smart", "idle", "random"}));
+    cmd->add_option("--policy", a->policy, "How the bot plays (default: tutorial for level 0, smart for the levels)")
+        ->check(CLI::IsMember({"smart", "idle", "random", "tutorial"}));
     cmd->add_option("--record", a->record, "Write the run's taps to this file, for korvane replay");
     cmd->add_option("--time-limit", a->timeLimit, "Give up a level that has not ended after this many game seconds")
         ->capture_default_str()

@@ -7,12 +7,13 @@ std::string_view PolicyName(BotPolicy policy) {
         case BotPolicy::Smart: return "smart";
         case BotPolicy::Idle: return "idle";
         case BotPolicy::Random: return "random";
+        case BotPolicy::Tutorial: return "tutorial";
     }
     return "unknown";
 }
 
 std::optional<BotPolicy> ParsePolicy(std::string_view name) {
-    for (const BotPolicy p : {BotPolicy::Smart, BotPolicy::Idle, BotPolicy::Random})
+    for (const BotPolicy p : {BotPolicy::Smart, BotPolicy::Idle, BotPolicy::Random, BotPolicy::Tutorial})
         if (PolicyName(p) == name) return p;
     return std::nullopt;
 }

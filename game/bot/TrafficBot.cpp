@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "game/bot/TrafficPlanner.h"
+#include "game/bot/TutorialLearner.h"
 
 namespace Korvane::Bot {
 namespace {
@@ -12,7 +13,8 @@ constexpr int RandomTapOneIn = 45;
 } // namespace
 
 TrafficBot::TrafficBot(BotPolicy policy, uint64_t seed) : _policy(policy), _random(seed) {
-    if (_policy == BotPolicy::Smart) _planner = std::make_unique<TrafficPlanner>();
+    if (_policy == BotPolicy::Smart || _policy == BotPolicy::Tutorial) _planner = std::make_unique<TrafficPlanner>();
+    if (_policy == BotPolicy::Tutorial) _learner = std::make_unique<TutorialLearner>(seed);
 }
 
 TrafficBot::~TrafficBot() = default;
@@ -22,6 +24,13 @@ std::optional<Engine::Vector2> TrafficBot::Decide(bool canTap) {
         case BotPolicy::Idle: return std::nullopt;
         case BotPolicy::Random: return DecideRandom(canTap);
         case BotPolicy::Smart: return _planner->Decide(canTap);
+        case BotPolicy::Tutorial:
+            if (_learner->InLesson()) {
+                // The planner keeps watching the map for when play is its turn.
+                _planner->Decide(false);
+                return _learner->Decide(canTap);
+            }
+            return _planner->Decide(canTap);
     }
     return std::nullopt;
 }

@@ -10,6 +10,8 @@
 //           sweeps every wreck away at once
 //   idle    never taps
 //   random  taps a random screen point now and then
+//   tutorial  goes through the tutorial's lessons as a learner would (see
+//           TutorialLearner), then plays the level on as smart does
 //
 // Its random choices come from its own generator, never from the world's,
 // so a replay of its taps meets exactly the same world.
@@ -25,6 +27,7 @@
 namespace Korvane::Bot {
 
 class TrafficPlanner;
+class TutorialLearner;
 
 class TrafficBot {
 public:
@@ -45,6 +48,7 @@ private:
     BotPolicy _policy;
     std::mt19937_64 _random;
     std::unique_ptr<TrafficPlanner> _planner;
+    std::unique_ptr<TutorialLearner> _learner;
 };
 
 } // namespace Korvane::Bot

@@ -4,7 +4,8 @@
 // bot): the page hides the map and holds the level when it opens, and its
 // start button shows the map again and starts the level (chaos first when
 // asked). Starting through here spends no stamina: these are not the
-// player's own starts.
+// player's own starts. The tutorial has no goal page: it runs from the
+// moment its scene wakes, and both steps leave it alone.
 
 namespace Korvane {
 
@@ -13,6 +14,8 @@ public:
     // False when the scene has no level manager.
     static bool OpenGoalPage();
     static bool PressStart(bool chaos = false);
+    // False for the tutorial's scene (and a scene without a level manager).
+    static bool HasGoalPage();
 };
 
 } // namespace Korvane
