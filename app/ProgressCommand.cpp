@@ -11,7 +11,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/platform/Paths.h"
+#include "game/level/GameManager.h"
 #include "game/progress/GameProgress.h"
+#include "game/tutorial/TutorialManager.h"
+#include "services/cloud/CloudGames.h"
 #include "game/progress/GameSettings.h"
 #include "game/stamina/PowerManager.h"
 
@@ -93,6 +96,15 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
         }
 
         std::cout << "Stamina points: " << PowerManager::LoadPower() << "\n";
+
+        // The achievements the game unlocks, as the local cloud facility holds them.
+        std::string unlocked;
+        for (const char* id : {Korvane::Tutorial::TutorialManager::TutorialAchievement,
+                               Korvane::GameManager::BeginnerAchievement, Korvane::GameManager::EasyAchievement,
+                               Korvane::GameManager::MediumAchievement, Korvane::GameManager::HardAchievement,
+                               Korvane::GameManager::MasterAchievement})
+            if (Engine::CloudGames::IsAchievementUnlocked(id)) unlocked += (unlocked.empty() ? "" : ", ") + std::string(id);
+        std::cout << "Achievements: " << (unlocked.empty() ? "none" : unlocked) << "\n";
         if (unreadable) throw CLI::RuntimeError(1);
     });
 })
