@@ -15,7 +15,6 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
-#include "services/cloud/CloudGames.h"
 #include "game/level/EndGameInfo.h"
 #include "game/level/GameManager.h"
 #include "game/screens/InGameUIManager.h"
