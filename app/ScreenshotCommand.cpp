@@ -23,6 +23,11 @@
 #include "engine/render/LaunchTarget.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Window.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "game/bot/BotPolicy.h"
+#include "game/bot/TrafficBot.h"
+#include "game/level/GameManager.h"
 #include "game/level/LevelStart.h"
 #include "game/level/SceneStart.h"
 #include "game/bot/ScratchDataFolder.h"
@@ -51,6 +56,8 @@ struct ShotOptions {
     bool colorblind = false;
     std::string lang;
     bool noStart = false;
+    // A bot playing up to the picture ("" for nobody).
+    std::string bot;
 };
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -132,10 +139,26 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
     // it has had its first frame.
     if (o.levelGiven) Korvane::LevelStart::OpenGoalPage();
 
+    // The bot taps through the real tap path, as in autoplay.
+    std::unique_ptr<Korvane::Bot::TrafficBot> bot;
+    auto script = std::make_shared<Engine::ScriptedInput>();
+    if (!o.bot.empty()) {
+        bot = std::make_unique<Korvane::Bot::TrafficBot>(*Korvane::Bot::ParsePolicy(o.bot), 1);
+        Engine::Input::SetSource(script);
+    }
+
     const auto frames = static_cast<long>(std::max(1.0, std::ceil(o.at / kFrame - 1e-6)));
     for (long f = 1; f <= frames; ++f) {
         if (f == frames) renderer.SetEnabled(true);
+        if (bot)
+            if (const auto point = bot->Decide(script->idle())) script->Tap(*point);
         rt.Step(kFrame);
+        // The tutorial puts its scene in the light theme when it starts; the
+        // dark picture is the player switching the theme back in the pause
+        // menu.
+        if (f == 1 && o.dark)
+            if (Korvane::GameManager* manager = Korvane::GameManager::Instance.Get())
+                if (!manager->DarkMode()) manager->SetDarkMode(true, true);
         // Start is pressed a frame after the goal page opened (unless asked
         // to stay on the page).
         if (f == 1 && o.levelGiven && !o.noStart) Korvane::LevelStart::PressStart(false);
@@ -163,6 +186,8 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& appOptions) {
     cmd->add_flag("--colorblind", o->colorblind, "Colour-blind traffic lights");
     cmd->add_option("--lang", o->lang, "Interface language code (en, de, ar, ...)");
     cmd->add_flag("--no-start", o->noStart, "Leave a level on its goal page");
+    cmd->add_option("--bot", o->bot, "Let the bot play up to the picture (tutorial: the learner through the lessons)")
+        ->check(CLI::IsMember({"smart", "idle", "random", "tutorial"}));
     cmd->callback([o, scene, level, &appOptions] {
         o->levelGiven = level->count() > 0;
         if (!o->levelGiven && scene->count() == 0) Fail("name a --scene or a --level");

@@ -13,7 +13,7 @@ void TutorialCarTriggerEvent::Reflect(Engine::Reflector& r) { r.Field("call", ca
 
 void TutorialCarTriggerEvent::OnTriggerEnter2D(Engine::Collider2D& other) {
     if (!other.gameObject().CompareTag(Constant::Tags::Vehicle)) return;
-    if (call.HasCalls()) call.Invoke();
+    if (!call.calls.empty() || call.listenerCount() > 0) call.Invoke();
 }
 
 } // namespace Korvane::Tutorial

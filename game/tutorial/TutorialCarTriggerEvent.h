@@ -5,13 +5,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/serialize/Reflector.h"
-#include "engine/serialize/SceneEvent.h"
+#include "engine/ui/UIEvent.h"
 
 namespace Korvane::Tutorial {
 
 class TutorialCarTriggerEvent : public Engine::Behaviour {
 public:
-    Engine::SceneEvent call;
+    Engine::UIEvent call;
 
     void OnTriggerEnter2D(Engine::Collider2D& other) override;
     void Reflect(Engine::Reflector& r) override;

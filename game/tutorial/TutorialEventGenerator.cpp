@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/serialize/SceneEvent.h"
+#include "engine/ui/UIActions.h"
 #include "game/level/GameManager.h"
 #include "game/traffic/Cars.h"
 #include "game/traffic/CarStatus.h"
@@ -14,8 +14,8 @@
 #include "game/tutorial/TutorialManager.h"
 
 ENGINE_REGISTER_TYPE(Korvane::Tutorial::TutorialEventGenerator, "Korvane::Tutorial::TutorialEventGenerator")
-ENGINE_REGISTER_METHOD(Korvane::Tutorial::TutorialEventGenerator, "CarFinishedEvent",
-                       &Korvane::Tutorial::TutorialEventGenerator::CarFinishedEvent)
+ENGINE_UI_ACTION(Korvane::Tutorial::TutorialEventGenerator, "CarFinishedEvent",
+                 &Korvane::Tutorial::TutorialEventGenerator::CarFinishedEvent)
 
 namespace Korvane::Tutorial {
 namespace {

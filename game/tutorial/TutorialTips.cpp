@@ -4,13 +4,17 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Text.h"
 #include "text/LocalizationManager.h"
 
 ENGINE_REGISTER_TYPE(Korvane::Tutorial::TutorialTips, "Korvane::Tutorial::TutorialTips")
 
 namespace Korvane::Tutorial {
 
-void TutorialTips::Reflect(Engine::Reflector& r) { r.Field("legacySpriteRenderer", legacySpriteRenderer); }
+void TutorialTips::Reflect(Engine::Reflector& r) {
+    r.Field("message", message);
+    r.Field("legacySpriteRenderer", legacySpriteRenderer);
+}
 
 void TutorialTips::Start() { thisSpriteRenderer = GetComponent<Engine::SpriteRenderer>(); }
 
@@ -18,7 +22,7 @@ void TutorialTips::Update() {
     const Engine::SpriteRenderer* legacy = legacySpriteRenderer.Get();
     if (!legacy) return;
     const float alpha = legacy->color.a;
-    _textColor.a = alpha;
+    if (Engine::Text* text = message.Get()) text->color.a = alpha;
     if (Engine::SpriteRenderer* panel = thisSpriteRenderer.Get()) panel->color.a = alpha;
 }
 
@@ -49,6 +53,7 @@ int TutorialTips::CharacterCount(const std::string& text) {
 
 void TutorialTips::SetMessage(int index) {
     _text = Compose(index + 1);
+    if (Engine::Text* text = message.Get()) text->text = _text;
     SelfScale(CharacterCount(_text));
 }
 

@@ -14,7 +14,8 @@
 
 namespace Engine {
 class SpriteRenderer;
-}
+class Text;
+} // namespace Engine
 
 namespace Korvane::Tutorial {
 
@@ -28,6 +29,8 @@ public:
     static constexpr float ScalePerCharacter = 0.042f;
     static constexpr float PanelHeightScale = 2.0f;
 
+    // The tip's text.
+    Engine::Ref<Engine::Text> message;
     // The sprite whose alpha the tip follows (the tutorial's TextRenderer).
     Engine::Ref<Engine::SpriteRenderer> legacySpriteRenderer;
     // The panel's own sprite, found when the panel starts.
@@ -46,8 +49,6 @@ public:
     static int CharacterCount(const std::string& text);
     // The composed text last shown, markup included.
     const std::string& Text() const { return _text; }
-    // The tip's colour: white at the alpha it follows.
-    Engine::Color TextColor() const { return _textColor; }
 
     void Start() override;
     void Update() override;
@@ -55,7 +56,6 @@ public:
 
 private:
     std::string _text;
-    Engine::Color _textColor{1, 1, 1, 1};
 };
 
 } // namespace Korvane::Tutorial

@@ -12,7 +12,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/serialize/SceneEvent.h"
 #include "game/traffic/TrafficLight.h"
 #include "game/tutorial/ITutorialState.h"
 #include "game/tutorial/TutorialCarTriggerEvent.h"

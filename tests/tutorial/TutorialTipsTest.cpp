@@ -14,6 +14,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Text.h"
 #include "game/tutorial/TutorialTips.h"
 #include "text/LocalizationManager.h"
 
@@ -47,8 +48,11 @@ protected:
 };
 
 TEST_F(TutorialTipsTest, ATipJoinsItsThreeMessagesWithTheMiddleOneColouredAndSizesThePanel) {
+    auto* text = Engine::GameObject::Create("TipText")->AddComponent<Engine::Text>();
+    Tips->message = text;
     Tips->SetMessage(2); // tip 3
     EXPECT_EQ(Tips->Text(), "0123456789<color=#ef3860>abcdefghij</color>ABCDEFGHIJ");
+    EXPECT_EQ(text->text, Tips->Text());
     const Engine::Vector3 scale = Tips->transform().localScale();
     EXPECT_NEAR(scale.x, (30 + 23) * 0.042f, 1e-5f); // 2.226
     EXPECT_FLOAT_EQ(scale.y, 2.0f);
@@ -77,13 +81,17 @@ TEST_F(TutorialTipsTest, TheTipAndItsPanelFollowTheAlphaOfTheFadedSprite) {
     panel->color = {0.5f, 0.6f, 0.7f, 1.0f};
     auto* faded = Engine::GameObject::Create("TextRenderer")->AddComponent<Engine::SpriteRenderer>();
     Tips->legacySpriteRenderer = faded;
+    auto* text = Engine::GameObject::Create("TipText")->AddComponent<Engine::Text>();
+    text->color = {0.1f, 0.2f, 0.3f, 1.0f};
+    Tips->message = text;
     faded->color = {1.0f, 1.0f, 1.0f, 0.3f};
     Rt.Step(1.0f / 60.0f);
     EXPECT_EQ(Tips->thisSpriteRenderer.Get(), panel);
     EXPECT_FLOAT_EQ(panel->color.a, 0.3f);
     EXPECT_FLOAT_EQ(panel->color.r, 0.5f);
     EXPECT_FLOAT_EQ(panel->color.b, 0.7f);
-    EXPECT_FLOAT_EQ(Tips->TextColor().a, 0.3f);
+    EXPECT_FLOAT_EQ(text->color.a, 0.3f);
+    EXPECT_FLOAT_EQ(text->color.g, 0.2f);
     faded->color.a = 0.0f;
     Rt.Step(1.0f / 60.0f);
     EXPECT_FLOAT_EQ(panel->color.a, 0.0f);
