@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -49,10 +51,13 @@ Coroutine Behaviour::StartCoroutine(Routine routine) {
     auto state = Runtime::Current().scheduler().Start(std::move(routine), this);
     if (!state) return {};
     // Forget routines that have ended, so a long-lived behaviour's list stays short.
-    std::erase_if(_routines, [](const std::weak_ptr<RoutineState>& w) {
-        auto s = w.lock();
-        return !s || s->done;
-    });
+    if (_routines.size() >= _routinesSweepAt) {
+        std::erase_if(_routines, [](const std::weak_ptr<RoutineState>& w) {
+            auto s = w.lock();
+            return !s || s->done;
+        });
+        _routinesSweepAt = std::max<size_t>(16, _routines.size() * 2);
+    }
     if (!state->done) _routines.push_back(state);
     return Coroutine(state);
 }

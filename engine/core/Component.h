@@ -108,6 +108,11 @@ private:
     bool _enableDelivered = false; // OnEnable sent without a matching OnDisable
     bool _registered = false;
     std::vector<std::weak_ptr<RoutineState>> _routines;
+    // The list is swept of ended routines when it grows past this, then the
+    // mark doubles from what is left: starting a routine stays constant time
+    // on average however many the behaviour runs (the helper host runs one
+    // per waiting car).
+    size_t _routinesSweepAt = 16;
 };
 
 } // namespace Engine

@@ -19,6 +19,7 @@ GameObject::GameObject(std::string name, Scene& scene) : _scene(&scene) {
 
 GameObject::~GameObject() {
     // Components go in reverse order of creation; the Transform last.
+    _behaviours.clear();
     while (!_components.empty()) _components.pop_back();
 }
 
@@ -125,7 +126,10 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c._gameObject = this;
     _components.push_back(std::move(component));
     Runtime& rt = Runtime::Current();
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) rt.Register(*b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        _behaviours.push_back(b);
+        rt.Register(*b);
+    }
     if (_activeInHierarchy && !rt.activationSuspended()) DeliverActivate(c);
 }
 

@@ -100,6 +100,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // The behaviours among the components, in the same order; kept as
+    // components come and go, so messages reach them without a type search.
+    const std::vector<Behaviour*>& behaviours() const { return _behaviours; }
 
     // Path from the scene root, "Map/Lights/Light1".
     std::string Path() const;
@@ -140,6 +143,7 @@ private:
     Scene* _scene;
     Transform* _transform;
     std::vector<std::unique_ptr<Component>> _components;
+    std::vector<Behaviour*> _behaviours;
     std::string _tag = "Untagged";
     int _layer = 0;
     bool _activeSelf = true;

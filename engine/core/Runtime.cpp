@@ -115,13 +115,9 @@ void Runtime::DeliverSceneChanged(Scene& next) {
     _sceneManager->activeSceneChanged.Invoke(next);
 }
 
-void Runtime::Guard(const char* what, Behaviour& b, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " of " + std::string(b.TypeName().empty() ? "a behaviour" : b.TypeName()) +
-                   " on '" + b.gameObject().name() + "' failed: " + e.what());
-    }
+void Runtime::GuardFailed(const char* what, Behaviour& b, const std::exception& e) {
+    Log::Error(std::string(what) + " of " + std::string(b.TypeName().empty() ? "a behaviour" : b.TypeName()) +
+               " on '" + b.gameObject().name() + "' failed: " + e.what());
 }
 
 void Runtime::Register(Behaviour& b) {
@@ -272,6 +268,7 @@ void Runtime::DestroyComponentNow(Component& component) {
     } else if (owner.activeInHierarchy()) {
         component.OnHierarchyActiveChanged(false);
     }
+    std::erase(owner._behaviours, dynamic_cast<Behaviour*>(&component));
     auto& list = owner._components;
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) {

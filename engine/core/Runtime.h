@@ -13,6 +13,7 @@
 // Exactly one Runtime is current at a time; game code reaches it through the
 // static facades (Time, SceneManager, GameObject::Find, ...).
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,7 +108,17 @@ public:
     const std::vector<Behaviour*>& behaviours() const { return _behaviours; }
 
     // Runs `fn` for a behaviour; an exception is logged, not passed on.
-    static void Guard(const char* what, Behaviour& b, const std::function<void()>& fn);
+    // A template, so the calls on the hot paths (every message, every
+    // Update) make no function object.
+    template <class F>
+    static void Guard(const char* what, Behaviour& b, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            GuardFailed(what, b, e);
+        }
+    }
+    static void GuardFailed(const char* what, Behaviour& b, const std::exception& e);
 
     // While building scenes and prefabs, new objects do not wake up.
     void SuspendActivation() { ++_activationSuspended; }

@@ -13,6 +13,8 @@ namespace Engine {
 
 void Transform::MarkChanged() {
     hasChanged = true;
+    _localToWorldStale = true;
+    _worldToLocalStale = true;
     for (Transform* child : _children) child->MarkChanged();
 }
 
@@ -38,10 +40,20 @@ glm::mat4 Transform::LocalMatrix() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    return _parent ? _parent->localToWorldMatrix() * LocalMatrix() : LocalMatrix();
+    if (_localToWorldStale) {
+        _localToWorld = _parent ? _parent->localToWorldMatrix() * LocalMatrix() : LocalMatrix();
+        _localToWorldStale = false;
+    }
+    return _localToWorld;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    if (_worldToLocalStale) {
+        _worldToLocal = glm::inverse(localToWorldMatrix());
+        _worldToLocalStale = false;
+    }
+    return _worldToLocal;
+}
 
 Vector3 Transform::position() const {
     if (!_parent) return _localPosition;

@@ -82,6 +82,12 @@ private:
     Vector3 _localScale{1, 1, 1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    // The world matrix and its inverse, made when first asked for after a
+    // change here or above (cars ask for positions many times a step).
+    mutable glm::mat4 _localToWorld{1.0f};
+    mutable glm::mat4 _worldToLocal{1.0f};
+    mutable bool _localToWorldStale = true;
+    mutable bool _worldToLocalStale = true;
 };
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <box2d/b2_distance.h>
@@ -718,20 +719,42 @@ void PhysicsWorld::Deliver(const PendingEvent& e, bool toA) {
     Collider2D* other = otherRef.Get();
     if (!self || !other || !CanHear(*self)) return;
 
-    std::vector<Ref<Behaviour>> receivers;
-    const auto collect = [&receivers](const GameObject& g) {
-        for (const auto& component : g.components())
-            if (auto* b = dynamic_cast<Behaviour*>(component.get()); b && !b->IsDestroyPending())
-                receivers.emplace_back(b);
+    // The receivers are the behaviours of the collider's object and, for a
+    // collider on a child, of the body's object, as they stand now; a
+    // receiver that an earlier one removes or destroys is skipped. Up to a
+    // dozen are gathered on the stack: a message allocates nothing.
+    constexpr size_t kInline = 12;
+    std::array<Behaviour*, kInline> inlineReceivers{};
+    std::vector<Behaviour*> moreReceivers;
+    size_t count = 0;
+    const auto collect = [&](const GameObject& g) {
+        for (Behaviour* b : g.behaviours()) {
+            if (b->IsDestroyPending()) continue;
+            if (count < kInline) inlineReceivers[count] = b;
+            else moreReceivers.push_back(b);
+            ++count;
+        }
     };
-    collect(self->gameObject());
-    if (self->_body && &self->_body->gameObject() != &self->gameObject()) collect(self->_body->gameObject());
+    GameObject& selfObject = self->gameObject();
+    GameObject* bodyObject =
+        self->_body && &self->_body->gameObject() != &selfObject ? &self->_body->gameObject() : nullptr;
+    collect(selfObject);
+    if (bodyObject) collect(*bodyObject);
+    const Ref<GameObject> selfObjectRef(&selfObject);
+    const Ref<GameObject> bodyObjectRef(bodyObject);
+    const auto stillAttached = [&](Behaviour* b) {
+        const auto has = [b](const GameObject* g) {
+            const auto& list = g->behaviours();
+            return std::find(list.begin(), list.end(), b) != list.end();
+        };
+        return (selfObjectRef && has(selfObjectRef.Get())) || (bodyObjectRef && has(bodyObjectRef.Get()));
+    };
 
-    for (const auto& receiver : receivers) {
+    for (size_t r = 0; r < count; ++r) {
         // An earlier receiver may have destroyed or switched off either side.
         if (!selfRef || !otherRef || !CanHear(*self)) return;
-        Behaviour* b = receiver.Get();
-        if (!b || b->IsDestroyPending()) continue;
+        Behaviour* b = r < kInline ? inlineReceivers[r] : moreReceivers[r - kInline];
+        if (!stillAttached(b) || b->IsDestroyPending()) continue;
         switch (e.kind) {
         case PendingEvent::Kind::TriggerEnter:
             Runtime::Guard("OnTriggerEnter2D", *b, [b, other] { b->OnTriggerEnter2D(*other); });
