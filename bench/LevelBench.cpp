@@ -9,9 +9,11 @@
 //   BusyLevel/Frame        one frame of 1/60 s (Runtime::Step: input, fixed
 //                          steps as owed, every behaviour, routines, physics)
 //   BusyLevel/FixedStep    one frame of exactly one fixed step
-//   BusyLevel/PhysicsStep  the physics engine's own step alone
-//                          (PhysicsWorld::Step) on the same live world, for
-//                          comparison (each is taken between two real frames)
+//   BusyLevel/PhysicsStep  our physics layer's step alone
+//                          (PhysicsWorld::Step) on the same live world
+//   BusyLevel/Box2DStep    Box2D's own step alone on the same bodies
+//                          (each of the last two is taken between two real
+//                          frames)
 // and report the cars on the map.
 //
 // Level1Autoplay plays level 1 to its end with the smart bot (as
@@ -47,87 +49,16 @@
 #include "game/traffic/PathGroup.h"
 #include "game/traffic/TrafficLight.h"
 #include "game/bot/AutoplaySession.h"
+#include "game/bot/BusyLevel.h"
 #include "game/bot/ScratchDataFolder.h"
 
 namespace {
 
 using Korvane::Bot::AutoplaySession;
+using Korvane::Bot::BusyLevel;
 
 int g_busyLevel = 3;
 int g_autoplayLevel = 1;
-constexpr float Frame = 1.0f / 60.0f;
-
-// A started, busy level in its own world.
-class BusyLevel {
-public:
-    bool Load(int level, std::string& error) {
-        Engine::Screen::SetSize(AutoplaySession::ScreenWidth, AutoplaySession::ScreenHeight);
-        _rt = std::make_unique<Engine::Runtime>();
-        Engine::Random::InitState(1);
-        const int index = AutoplaySession::FirstLevelBuildIndex + level;
-        if (index >= Engine::SceneManager::sceneCountInBuildSettings()) {
-            error = "level " + std::to_string(level) + " is not in the build";
-            return false;
-        }
-        Engine::SceneManager::LoadScene(index);
-        for (int i = 0; i < 30 && Engine::SceneManager::GetActiveScene().buildIndex() != index; ++i) _rt->Step(Frame);
-        _manager = Korvane::GameManager::Instance.Get();
-        if (!_manager) {
-            error = "the level has no GameManager";
-            return false;
-        }
-        // Busy and endless: no goal in reach, no failure.
-        _manager->MaxPoints = 1 << 30;
-        _manager->LevelIsTutorail();
-        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects()) {
-            for (Korvane::Path* p : g->GetComponents<Korvane::Path>()) p->SpawnDelay = {0.4f, 0.8f};
-            for (Korvane::PathGroup* p : g->GetComponents<Korvane::PathGroup>()) p->SpawnDelay = {0.4f, 0.8f};
-            for (ExtraVehicle* v : g->GetComponents<ExtraVehicle>()) v->SetSpawnDelay({2.0f, 4.0f});
-            for (Korvane::ControlExtraVehicleSpawn* c : g->GetComponents<Korvane::ControlExtraVehicleSpawn>())
-                c->TimeDelayRange = {2.0f, 4.0f};
-        }
-        _manager->GameStarted();
-        _rt->StepFrames(2, Frame);
-        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
-            for (Korvane::TrafficLight* light : g->GetComponents<Korvane::TrafficLight>()) light->ToggleGreen();
-        Run(60.0f);
-        return true;
-    }
-
-    void Run(float seconds) {
-        const int frames = static_cast<int>(seconds / Frame);
-        for (int i = 0; i < frames; ++i) Frame1();
-    }
-
-    void Frame1() {
-        _rt->Step(Frame);
-        if (++_frames % 60 == 0) SweepWrecks();
-    }
-    void FixedStepFrame() {
-        _rt->Step(Engine::Time::fixedDeltaTime());
-        if (++_frames % 60 == 0) SweepWrecks();
-    }
-    void PhysicsStep() { _rt->GetSubsystem<Engine::PhysicsWorld>()->Step(Engine::Time::fixedDeltaTime()); }
-
-    int CarsOnMap() const {
-        int n = 0;
-        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
-            if (g->activeInHierarchy() && g->GetComponent<Korvane::Cars>()) ++n;
-        return n;
-    }
-
-private:
-    void SweepWrecks() {
-        for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
-            if (Korvane::Cars* car = g->GetComponent<Korvane::Cars>();
-                car && g->activeInHierarchy() && car->CurrentCarStatus() == Korvane::CarStatus::Damaged)
-                car->TapDown();
-    }
-
-    std::unique_ptr<Engine::Runtime> _rt;
-    Korvane::GameManager* _manager = nullptr;
-    int64_t _frames = 0;
-};
 
 void BusyLevelBench(benchmark::State& state, int mode) {
     Korvane::ScratchDataFolder scratch;
@@ -141,14 +72,20 @@ void BusyLevelBench(benchmark::State& state, int mode) {
     int64_t samples = 0;
     for (auto _ : state) {
         switch (mode) {
-            case 0: level.Frame1(); break;
+            case 0: level.Frame(); break;
             case 1: level.FixedStepFrame(); break;
-            default:
+            case 2:
                 // The world moves on between two measured steps.
                 state.PauseTiming();
                 level.FixedStepFrame();
                 state.ResumeTiming();
                 level.PhysicsStep();
+                break;
+            default:
+                state.PauseTiming();
+                level.FixedStepFrame();
+                state.ResumeTiming();
+                level.Box2DStep();
                 break;
         }
         if ((++samples & 255) == 0) cars += level.CarsOnMap();
@@ -188,6 +125,7 @@ void Level1Autoplay(benchmark::State& state) {
 BENCHMARK_CAPTURE(BusyLevelBench, Frame, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BusyLevelBench, FixedStep, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BusyLevelBench, PhysicsStep, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BusyLevelBench, Box2DStep, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Level1Autoplay)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {

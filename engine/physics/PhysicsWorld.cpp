@@ -114,6 +114,15 @@ void PhysicsWorld::Step(float seconds) {
     _events.clear();
 }
 
+void PhysicsWorld::StepBox2DOnly(float seconds) {
+    if (!(seconds > 0.0f) || !std::isfinite(seconds)) return;
+    const Physics2DSettings& settings = Physics2DSettings::Current();
+    _stepping = true;
+    _world->Step(seconds, settings.velocityIterations(), settings.positionIterations());
+    _stepping = false;
+    _events.clear();
+}
+
 void PhysicsWorld::SyncTransforms() {
     Flush();
     PrepareStep(0.0f);

@@ -64,6 +64,10 @@ public:
 
     // One step of `seconds` as the frame loop makes it (tools, benchmarks).
     void Step(float seconds);
+    // Box2D's own step of the bodies as they stand, without our layer's
+    // work around it (no transform sync, no write-back, no messages: the
+    // touches it finds are dropped). Benchmarks weigh a whole step against it.
+    void StepBox2DOnly(float seconds);
     // Brings colliders that came into the world in, and moves bodies and
     // colliders to Transforms changed by game code, without stepping.
     void SyncTransforms();

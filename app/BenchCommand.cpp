@@ -1,0 +1,199 @@
+// korvane bench: the figures to steer performance work by, in one run that
+// anyone can repeat on their machine.
+//   step ratio per level   a whole fixed step of a busy level against
+//                          Box2D's own step of the same bodies
+//   headless speed         one autoplayed level, in this process and as a
+//                          whole `korvane autoplay` process (start included)
+//   start                  a whole `korvane progress` process
+//   peak memory            of `korvane autoplay` and `korvane screenshot`
+// Figures are medians of repeated samples; times are processor time of this
+// thread for the in-process ones and wall time for whole processes.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Command.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
+#include "game/bot/AutoplaySession.h"
+#include "game/bot/BusyLevel.h"
+#include "game/bot/ScratchDataFolder.h"
+
+namespace {
+
+using Korvane::Bot::AutoplaySession;
+using Korvane::Bot::BusyLevel;
+
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct ProcessFigures {
+    bool ok = false;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    long peakKiB = 0;
+};
+
+// Runs this program again with `args`, output discarded, and measures it.
+ProcessFigures RunSelf(const std::vector<std::string>& args) {
+    ProcessFigures f;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return f;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return f;
+    if (pid == 0) {
+        std::vector<char*> argv;
+        std::string exe = self.string();
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), 1);
+            dup2(fileno(null), 2);
+        }
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return f;
+    f.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    f.peakKiB = usage.ru_maxrss;
+    f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return f;
+}
+
+void StepRatios(int samples) {
+    std::printf("Whole fixed step of a busy level against Box2D's own step (median microseconds):\n");
+    std::printf("  level  cars  whole step  our physics  Box2D step  whole/Box2D  physics/Box2D\n");
+    int levels = 0;
+    {
+        Engine::Runtime counting;
+        levels = Engine::SceneManager::sceneCountInBuildSettings() - AutoplaySession::FirstLevelBuildIndex;
+    }
+    for (int level = 1; level < levels; ++level) {
+        BusyLevel busy;
+        std::string error;
+        if (!busy.Load(level, error, 20.0f)) {
+            std::printf("  %5d  %s\n", level, error.c_str());
+            continue;
+        }
+        std::vector<double> whole, physics, box2d;
+        for (int i = 0; i < samples; ++i) {
+            double t = ThreadSeconds();
+            busy.FixedStepFrame();
+            whole.push_back(ThreadSeconds() - t);
+            busy.FixedStepFrame();
+            t = ThreadSeconds();
+            busy.PhysicsStep();
+            physics.push_back(ThreadSeconds() - t);
+            busy.FixedStepFrame();
+            t = ThreadSeconds();
+            busy.Box2DStep();
+            box2d.push_back(ThreadSeconds() - t);
+        }
+        const double w = Median(whole) * 1e6, p = Median(physics) * 1e6, b = Median(box2d) * 1e6;
+        std::printf("  %5d  %4d  %10.1f  %11.1f  %10.1f  %10.2fx  %12.2fx\n", level, busy.CarsOnMap(), w, p, b,
+                    b > 0 ? w / b : 0.0, b > 0 ? p / b : 0.0);
+    }
+}
+
+void HeadlessSpeed(const Korvane::App::AppOptions& options) {
+    std::vector<double> speeds;
+    for (int i = 0; i < 3; ++i) {
+        AutoplaySession::Options o;
+        o.Level = 1;
+        o.Seed = 1;
+        AutoplaySession session(o);
+        const double t = ThreadSeconds();
+        const auto result = session.Run();
+        const double cpu = ThreadSeconds() - t;
+        if (cpu > 0) speeds.push_back(result.SimulatedSeconds / cpu);
+    }
+    std::printf("\nHeadless speed, level 1 with the smart bot:\n");
+    std::printf("  in this process          %8.0fx real time (processor time)\n", Median(speeds));
+
+    std::vector<std::string> global;
+    if (!options.assetsDir.empty()) global = {"--assets", options.assetsDir};
+    auto with = [&](std::vector<std::string> args) {
+        std::vector<std::string> all = global;
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    };
+    std::vector<double> wall, cpu;
+    long autoplayPeak = 0;
+    double simulated = 0;
+    {
+        // How long the level lasts, to turn the whole process's time into a speed.
+        AutoplaySession::Options o;
+        o.Level = 1;
+        o.Seed = 1;
+        simulated = AutoplaySession(o).Run().SimulatedSeconds;
+    }
+    for (int i = 0; i < 5; ++i) {
+        const auto f = RunSelf(with({"autoplay", "--level", "1", "--seed", "1"}));
+        if (!f.ok) continue;
+        wall.push_back(f.wallSeconds);
+        cpu.push_back(f.cpuSeconds);
+        autoplayPeak = std::max(autoplayPeak, f.peakKiB);
+    }
+    if (!cpu.empty())
+        std::printf("  whole autoplay process   %8.0fx real time (processor time), %.0fx by wall time, %.1f ms wall\n",
+                    simulated / Median(cpu), simulated / Median(wall), Median(wall) * 1e3);
+    std::vector<double> progressWall;
+    const auto data = std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()));
+    for (int i = 0; i < 5; ++i) {
+        const auto f = RunSelf(with({"--data-dir", data.string(), "progress"}));
+        progressWall.push_back(f.wallSeconds);
+    }
+    std::error_code removed;
+    std::filesystem::remove_all(data, removed);
+    std::printf("  whole progress process   %8.1f ms wall (start to exit)\n", Median(progressWall) * 1e3);
+
+    const auto shot = std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()) + ".png");
+    const auto s = RunSelf(with({"screenshot", "--level", "3", "--at", "5", "--out", shot.string()}));
+    std::error_code ec;
+    std::filesystem::remove(shot, ec);
+    std::printf("\nPeak memory (resident):\n");
+    std::printf("  autoplay --level 1       %8.1f MB\n", static_cast<double>(autoplayPeak) / 1024.0);
+    if (s.ok) std::printf("  screenshot --level 3     %8.1f MB\n", static_cast<double>(s.peakKiB) / 1024.0);
+    else std::printf("  screenshot --level 3     did not run\n");
+}
+
+} // namespace
+
+KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
+    auto* cmd = app.add_subcommand("bench", "Print the performance figures: step cost per level against Box2D, "
+                                            "headless speed, start time and peak memory");
+    static int samples = 300;
+    cmd->add_option("--samples", samples, "Steps timed per level")->capture_default_str()->check(CLI::Range(10, 100000));
+    cmd->callback([&options] {
+        Korvane::ScratchDataFolder scratch;
+        Engine::Log::Capture quiet;
+        StepRatios(samples);
+        HeadlessSpeed(options);
+    });
+})

@@ -1,0 +1,91 @@
+#include "game/bot/BusyLevel.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "game/bot/AutoplaySession.h"
+#include "game/hazards/ControlExtraVehicleSpawn.h"
+#include "game/hazards/ExtraVehicle.h"
+#include "game/level/GameManager.h"
+#include "game/traffic/Cars.h"
+#include "game/traffic/Path.h"
+#include "game/traffic/PathGroup.h"
+#include "game/traffic/TrafficLight.h"
+
+namespace Korvane::Bot {
+
+BusyLevel::BusyLevel() = default;
+BusyLevel::~BusyLevel() = default;
+
+bool BusyLevel::Load(int level, std::string& error, float warmUpSeconds) {
+    Engine::Screen::SetSize(AutoplaySession::ScreenWidth, AutoplaySession::ScreenHeight);
+    _rt = std::make_unique<Engine::Runtime>();
+    Engine::Random::InitState(1);
+    const int index = AutoplaySession::FirstLevelBuildIndex + level;
+    if (index >= Engine::SceneManager::sceneCountInBuildSettings()) {
+        error = "level " + std::to_string(level) + " is not in the build";
+        return false;
+    }
+    Engine::SceneManager::LoadScene(index);
+    for (int i = 0; i < 30 && Engine::SceneManager::GetActiveScene().buildIndex() != index; ++i) _rt->Step(FrameTime);
+    _manager = GameManager::Instance.Get();
+    if (!_manager) {
+        error = "the level has no GameManager";
+        return false;
+    }
+    // Busy and endless: no goal in reach, no failure.
+    _manager->MaxPoints = 1 << 30;
+    _manager->LevelIsTutorail();
+    for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects()) {
+        for (Path* p : g->GetComponents<Path>()) p->SpawnDelay = {0.4f, 0.8f};
+        for (PathGroup* p : g->GetComponents<PathGroup>()) p->SpawnDelay = {0.4f, 0.8f};
+        for (ExtraVehicle* v : g->GetComponents<ExtraVehicle>()) v->SetSpawnDelay({2.0f, 4.0f});
+        for (ControlExtraVehicleSpawn* c : g->GetComponents<ControlExtraVehicleSpawn>()) c->TimeDelayRange = {2.0f, 4.0f};
+    }
+    _manager->GameStarted();
+    _rt->StepFrames(2, FrameTime);
+    for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+        for (TrafficLight* light : g->GetComponents<TrafficLight>()) light->ToggleGreen();
+    Run(warmUpSeconds);
+    return true;
+}
+
+void BusyLevel::Run(float seconds) {
+    const int frames = static_cast<int>(seconds / FrameTime);
+    for (int i = 0; i < frames; ++i) Frame();
+}
+
+void BusyLevel::Frame() {
+    _rt->Step(FrameTime);
+    if (++_frames % 60 == 0) SweepWrecks();
+}
+
+void BusyLevel::FixedStepFrame() {
+    _rt->Step(Engine::Time::fixedDeltaTime());
+    if (++_frames % 60 == 0) SweepWrecks();
+}
+
+void BusyLevel::PhysicsStep() { _rt->GetSubsystem<Engine::PhysicsWorld>()->Step(Engine::Time::fixedDeltaTime()); }
+
+void BusyLevel::Box2DStep() { _rt->GetSubsystem<Engine::PhysicsWorld>()->StepBox2DOnly(Engine::Time::fixedDeltaTime()); }
+
+int BusyLevel::CarsOnMap() const {
+    int n = 0;
+    for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+        if (g->activeInHierarchy() && g->GetComponent<Cars>()) ++n;
+    return n;
+}
+
+void BusyLevel::SweepWrecks() {
+    for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
+        if (Cars* car = g->GetComponent<Cars>();
+            car && g->activeInHierarchy() && car->CurrentCarStatus() == CarStatus::Damaged)
+            car->TapDown();
+}
+
+} // namespace Korvane::Bot
