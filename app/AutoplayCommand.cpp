@@ -1,6 +1,8 @@
 // korvane autoplay --level N [--chaos] [--seed S] [--policy smart|idle|random|tutorial]
-//                  [--record FILE]: plays a level headless with the bot and
-// prints the result as one JSON line.
+//                  [--record FILE] [--record-audio FILE.wav] [--mute]: plays a
+// level headless with the bot and prints the result as one JSON line. With
+// --record-audio the level plays at the pace of a real clock and what the
+// mixer played is written as a WAV file.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -8,7 +10,9 @@
 
 #include "app/Arguments.h"
 #include "app/Command.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Prefs.h"
 #include "game/bot/AutoplaySession.h"
 #include "game/bot/TapRecording.h"
 #include "game/bot/BotPolicy.h"
@@ -27,6 +31,8 @@ struct AutoplayArgs {
     // Empty: the learner for the tutorial (level 0), smart for the levels.
     std::string policy;
     std::string record;
+    std::string recordAudio;
+    bool mute = false;
     double timeLimit = 1800.0;
     bool verbose = false;
 };
@@ -46,9 +52,29 @@ void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
     // explicit --data-dir is used as given.
     std::optional<Korvane::ScratchDataFolder> scratch;
     if (app.dataDir.empty()) scratch.emplace();
+    // The player's sound switch, off: the run is heard as a muted game.
+    if (a.mute) {
+        Engine::Prefs::SetInt("sound", 0);
+        Engine::Prefs::Save();
+    }
 
+    o.RealTime = !a.recordAudio.empty();
+    if (o.RealTime) {
+        if (!Engine::AudioDevice::Ensure()) {
+            std::cerr << "korvane autoplay: no audio output to record\n";
+            throw CLI::RuntimeError(2);
+        }
+        Engine::AudioDevice::BeginCapture();
+    }
     AutoplaySession session(o);
     const AutoplayResult result = session.Run();
+    if (o.RealTime) {
+        std::string error;
+        if (!Engine::AudioDevice::WriteWav(a.recordAudio, Engine::AudioDevice::EndCapture(), error)) {
+            std::cerr << "korvane autoplay: the audio could not be written: " << error << "\n";
+            throw CLI::RuntimeError(2);
+        }
+    }
     if (result.Status == AutoplayResult::NotRun) {
         std::cerr << "korvane autoplay: " << session.Error() << "\n";
         throw CLI::RuntimeError(2);
@@ -83,6 +109,9 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     cmd->add_option("--policy", a->policy, "How the bot plays (default: tutorial for level 0, smart for the levels)")
         ->check(CLI::IsMember({"smart", "idle", "random", "tutorial"}));
     cmd->add_option("--record", a->record, "Write the run's taps to this file, for korvane replay");
+    cmd->add_option("--record-audio", a->recordAudio,
+                    "Play at real-time pace and write what the mixer played to this WAV file");
+    cmd->add_flag("--mute", a->mute, "Play with the game's sound switched off");
     cmd->add_option("--time-limit", a->timeLimit, "Give up a level that has not ended after this many game seconds")
         ->capture_default_str()
         ->check(Korvane::App::Arguments::Seconds(0.001, 86400.0));

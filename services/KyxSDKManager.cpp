@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/NativeBridge.h"
 #include "engine/render/Camera.h"
 #include "services/AdParams.h"
@@ -58,6 +59,11 @@ std::unique_ptr<KyxSDKInterface> ChooseBackEnd() {
         Engine::Log::Warning("KyxSDK: no native activity on this platform; using the no-ads back end.");
         return MakeBackEnd("KyxSDKInterfaceNoAd");
     }
+    // The phone's vibrator, through the publisher's bridge, plays the game's
+    // haptic pulses.
+    Engine::Haptics::SetBackend([](Engine::Haptics::Kind, const Engine::Haptics::Pulse& pulse) {
+        KyxSDKManager::setVibrator(static_cast<int64_t>(pulse.Milliseconds));
+    });
     return MakeBackEnd("KyxSDKInterfaceAndroid");
 }
 
@@ -374,6 +380,7 @@ void KyxSDKManager::OnDestroy() {
 void KyxSDKManager::ResetForTests() {
     _instance.Reset();
     ChosenBackEnd().reset();
+    Engine::Haptics::SetBackend(nullptr);
 }
 
 } // namespace KyxSDK

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -116,6 +117,12 @@ AutoplayResult AutoplaySession::Play(const TapRecording* replay) {
                                      : static_cast<int64_t>(std::ceil(_options.TimeLimitSeconds / FrameTime));
     const auto wallStart = std::chrono::steady_clock::now();
     int64_t frames = 0;
+    // In real time, frame n is not stepped before n frame times have passed.
+    const auto pace = [&](int64_t frame) {
+        if (!_options.RealTime) return;
+        std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                      std::chrono::duration<double>(frame * static_cast<double>(FrameTime))));
+    };
     while (frames < maxFrames && manager && !manager->LastEndGameInfo()) {
         if (replay) {
             while (nextReplayTap < replay->Taps.size() && replay->Taps[nextReplayTap].Frame == frames) {
@@ -131,11 +138,19 @@ AutoplayResult AutoplaySession::Play(const TapRecording* replay) {
                 _recording.Taps.push_back(tap);
             }
         }
+        pace(frames);
         rt.Step(FrameTime);
         ++frames;
         if (OnFrame) OnFrame(frames);
     }
     const auto wallEnd = std::chrono::steady_clock::now();
+    if (_options.RealTime) {
+        const auto tail = static_cast<int64_t>(std::ceil(_options.TailSeconds / FrameTime));
+        for (int64_t i = 0; i < tail; ++i) {
+            pace(frames + i);
+            rt.Step(FrameTime);
+        }
+    }
 
     result.Frames = frames;
     result.SimulatedSeconds = Engine::Time::timeAsDouble() - startTime;

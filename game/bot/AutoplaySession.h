@@ -31,6 +31,12 @@ public:
         BotPolicy Policy = BotPolicy::Smart;
         // Game time after the start at which an unended level is given up.
         double TimeLimitSeconds = 1800.0;
+        // Play at the pace of a real clock instead of as fast as possible, so
+        // that the mixer plays every sound as a player would hear it (taps and
+        // results do not change), and go on for TailSeconds after the end so
+        // the last sounds ring out.
+        bool RealTime = false;
+        double TailSeconds = 2.0;
     };
 
     static constexpr float FrameTime = 1.0f / 60.0f;

@@ -1,0 +1,65 @@
+// One level played by the bot, heard through the game's sound events: the
+// course of the events follows the level, every event that has a clip starts
+// it on the mixer, and a muted game starts nothing while the events go on.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/Haptics.h"
+#include "game/bot/AutoplaySession.h"
+#include "tests/sound/SoundWorld.h"
+
+namespace SoundTest {
+namespace {
+
+using Engine::AudioDevice;
+using Korvane::SoundManager;
+
+TEST(PlaythroughTest, ALevelsSoundEventsFollowItsCourseAndAreHeardUnlessMuted) {
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "sound on");
+        TestSupport::UseFreshDataFolder("sound");
+        Engine::Prefs::Reload();
+        if (muted) Engine::Prefs::SetInt("sound", 0);
+        Engine::Haptics::ClearRequested();
+
+        Korvane::Bot::AutoplaySession::Options options;
+        options.Level = 3;
+        Korvane::Bot::AutoplaySession session(options);
+        std::vector<std::string> events;
+        int lightEvents = 0, ambianceFrames = 0, frames = 0;
+        session.OnFrame = [&](int64_t) {
+            const SoundManager* sound = SoundManager::Instance.Get();
+            if (!sound) return;
+            events = sound->EventNames();
+            lightEvents = sound->Count("OnRedLight") + sound->Count("OnYellowLight") + sound->Count("OnGreenLight");
+            ++frames;
+            if (SoundManager::AmbianceKey() != -1 &&
+                !Registry::Instance()->IsPaused(SoundManager::AmbianceKey(), GameSoundType::Music))
+                ++ambianceFrames;
+        };
+        const uint64_t startedBefore = AudioDevice::ChannelsStarted();
+        const auto result = session.Run();
+        const uint64_t started = AudioDevice::ChannelsStarted() - startedBefore;
+        ASSERT_EQ(result.Status, "Success");
+
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front(), "OnLevelStart") << "the ambiance starts with play";
+        EXPECT_EQ(ambianceFrames, frames) << "and plays (for the game, even muted) to the end";
+        int reached = 0, entered = 0;
+        for (const std::string& e : events) {
+            reached += e == "OnCarReachedEnd";
+            entered += e.rfind("OnCarEnter(", 0) == 0;
+        }
+        EXPECT_EQ(reached, result.Delivered);
+        EXPECT_GT(lightEvents, 0) << "the bot's taps switch lights, each with its click";
+        EXPECT_TRUE(Engine::Haptics::Requested().empty()) << "vibration is off on a fresh install";
+        // Every event but OnCarEnter (which hands over to OnCarWhiteEnter)
+        // starts exactly one clip.
+        EXPECT_EQ(started, muted ? 0u : events.size() - entered);
+    }
+}
+
+} // namespace
+} // namespace SoundTest
