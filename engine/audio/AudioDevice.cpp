@@ -23,6 +23,7 @@ struct DeviceState {
     bool open = false;
     std::string driver;
     std::vector<uint64_t> serials; // the serial of the last start on each channel
+    std::vector<bool> loops;       // whether that start loops
     uint64_t nextSerial = 1;
     uint64_t started = 0;
     float master = 1.0f;
@@ -75,14 +76,23 @@ bool Owns(const AudioChannel& h) {
 }
 
 // A channel that plays nothing, growing the mixer when every one is busy.
+// With the mixer at its largest, the single clip that started longest ago
+// gives way (loops are music and sirens: they keep their channels).
 int FreeChannel(DeviceState& s) {
     for (int i = 0; i < static_cast<int>(s.serials.size()); ++i)
         if (!Mix_Playing(i)) return i;
     const int count = static_cast<int>(s.serials.size());
-    if (count >= MaxMixChannels) return -1;
-    const int grown = Mix_AllocateChannels(std::min(count * 2, MaxMixChannels));
-    s.serials.resize(grown, 0);
-    return count < grown ? count : -1;
+    if (count < MaxMixChannels) {
+        const int grown = Mix_AllocateChannels(std::min(count * 2, MaxMixChannels));
+        s.serials.resize(grown, 0);
+        s.loops.resize(grown, false);
+        if (count < grown) return count;
+    }
+    int oldest = -1;
+    for (int i = 0; i < static_cast<int>(s.serials.size()); ++i)
+        if (!s.loops[i] && (oldest < 0 || s.serials[i] < s.serials[oldest])) oldest = i;
+    if (oldest >= 0) Mix_HaltChannel(oldest);
+    return oldest;
 }
 
 } // namespace
@@ -104,6 +114,7 @@ bool AudioDevice::Ensure() {
     const char* driver = SDL_GetCurrentAudioDriver();
     s.driver = driver ? driver : "";
     s.serials.assign(Mix_AllocateChannels(MixChannels), 0);
+    s.loops.assign(s.serials.size(), false);
     Mix_MasterVolume(ToMixVolume(s.master));
     Mix_SetPostMix(CaptureMix, nullptr);
     std::atexit(CloseAtExit);
@@ -119,7 +130,7 @@ AudioChannel AudioDevice::Start(Mix_Chunk* chunk, bool loop, float volume) {
     if (!chunk || !Ensure()) return {};
     const int channel = FreeChannel(s);
     if (channel < 0) {
-        Log::Warning("Audio: every mixer channel is busy; a clip was not played");
+        Log::Warning("Audio: every mixer channel plays a loop; a clip was not played");
         return {};
     }
     // The volume first: the channel is idle, so no sound leaves it at the
@@ -131,6 +142,7 @@ AudioChannel AudioDevice::Start(Mix_Chunk* chunk, bool loop, float volume) {
     }
     ++s.started;
     s.serials[channel] = s.nextSerial++;
+    s.loops[channel] = loop;
     return {channel, s.serials[channel]};
 }
 

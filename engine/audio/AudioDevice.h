@@ -36,7 +36,8 @@ public:
     static std::string DriverName();
 
     // Starts `chunk` on a free channel at `volume` (0..1); `loop` repeats it
-    // until stopped. An empty handle when the mixer is closed or full.
+    // until stopped. When every channel is busy the oldest single clip gives
+    // way; an empty handle when the mixer is closed or holds only loops.
     static AudioChannel Start(Mix_Chunk* chunk, bool loop, float volume);
     // True while that start still plays (paused counts as playing).
     static bool IsPlaying(const AudioChannel& handle);

@@ -123,3 +123,21 @@ TEST_F(AudioSourceTest, AMissingClipPlaysNothingAndSaysSo) {
 
 } // namespace
 } // namespace SoundTest
+
+namespace SoundTest {
+namespace {
+
+TEST_F(AudioSourceTest, WhenEveryChannelIsBusyTheOldestSingleClipGivesWay) {
+    AudioSource* siren = MakeSource("sounds/Siren", true);
+    siren->Play();
+    AudioSource* train = MakeSource("sounds/LongTrain", false); // 6 s: none ends during the test
+    Engine::Log::Capture log;
+    const uint64_t started = AudioDevice::ChannelsStarted();
+    for (int i = 0; i < 300; ++i) train->PlayOneShot();
+    EXPECT_EQ(AudioDevice::ChannelsStarted(), started + 300) << "every start is heard";
+    EXPECT_TRUE(siren->isPlaying()) << "a loop keeps its channel";
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Warning, "Audio:"));
+}
+
+} // namespace
+} // namespace SoundTest
