@@ -29,7 +29,11 @@ public:
     static const std::vector<CanvasEntry>& Current();
 
 private:
-    static void Visit(GameObject& object, int entry, float alpha, bool blocks);
+    struct Clip {
+        bool on = false;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    static void Visit(GameObject& object, int entry, float alpha, bool blocks, Clip clip);
 };
 
 } // namespace Engine

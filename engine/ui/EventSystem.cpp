@@ -85,6 +85,7 @@ std::vector<GameObject*> EventSystem::RaycastAll(const Vector2& screen) {
             Graphic* g = e->graphics[i];
             if (!g->raycastTarget || !e->blocksRaycasts[i] || !g->isActiveAndEnabled()) continue;
             if (skipClear && g->drawColor().a < 0.01f) continue;
+            if (g->clipped() && !g->clipRect().Contains(screen)) continue;
             if (g->Raycast(screen)) hits.push_back(&g->gameObject());
         }
     }

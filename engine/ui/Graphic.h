@@ -17,6 +17,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Engine {
 
@@ -49,6 +50,9 @@ public:
     Color drawColor() const;
     // Alpha of the canvas groups above, as of the last layout.
     float groupAlpha() const { return _groupAlpha; }
+    // The screen rectangle the masks above clip this graphic to, if any.
+    bool clipped() const { return _clipped; }
+    const UIRect& clipRect() const { return _clipRect; }
 
     // Whether a tap at this screen point hits the graphic.
     virtual bool Raycast(const Vector2& screenPoint) const;
@@ -66,6 +70,8 @@ protected:
     std::shared_ptr<Material> _material;
     mutable std::shared_ptr<Material> _defaultMaterial;
     float _groupAlpha = 1.0f;
+    bool _clipped = false;
+    UIRect _clipRect;
 
 private:
     Color _tintFrom = Colors::White, _tintTo = Colors::White;

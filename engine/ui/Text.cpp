@@ -83,6 +83,7 @@ Text::Key Text::MakeKey(float scale) const {
     k.margin = margin;
     k.maxChars = maxVisibleCharacters;
     k.maxLines = maxVisibleLines;
+    k.variant = layoutVariant();
     if (const RectTransform* rt = rectTransform()) {
         k.width = rt->rect().width;
         k.height = rt->rect().height;

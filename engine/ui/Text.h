@@ -82,6 +82,8 @@ protected:
     virtual bool parseTags() const { return richText; }
     virtual void Preprocess(RichTextResult&) const {}
     virtual HorizontalAlignment EffectiveHorizontal() const { return horizontalAlignment(); }
+    // Further settings of a derived text that change its layout.
+    virtual int layoutVariant() const { return 0; }
 
 private:
     struct Key {
@@ -92,7 +94,7 @@ private:
         TextOverflowMode overflow = TextOverflowMode::Overflow;
         bool autoSize = false, wrap = true, rich = true, rtl = false;
         glm::vec4 margin{0, 0, 0, 0};
-        int maxChars = 0, maxLines = 0;
+        int maxChars = 0, maxLines = 0, variant = 0;
         float width = 0, height = 0, scale = 0;
         friend bool operator==(const Key&, const Key&) = default;
     };

@@ -26,6 +26,14 @@ public:
     TextureCache* cache() { return _cache; }
     int sortingOrder = 0;
 
+    // Screen rectangle to cut quads to, until set again.
+    void SetClip(bool on, float x0 = 0, float y0 = 0, float x1 = 0, float y1 = 0) {
+        _clip = on;
+        _cx0 = x0;
+        _cy0 = y0;
+        _cx1 = x1;
+        _cy1 = y1;
+    }
     // Starts a piece of geometry in an element's own space: `m` takes its
     // points to screen pixels.
     void Begin(const glm::mat4& m) {
@@ -46,6 +54,8 @@ private:
     SpriteBatcher& _batcher;
     TextureCache* _cache;
     glm::mat4 _m{1.0f};
+    bool _clip = false;
+    float _cx0 = 0, _cy0 = 0, _cx1 = 0, _cy1 = 0;
     std::vector<RenderVertex> _vertices;
     std::vector<uint32_t> _indices;
 };

@@ -24,6 +24,13 @@ void UIDrawList::BuildInto(SpriteBatcher& batcher, TextureCache* cache) {
         ctx.sortingOrder = entry.sortingOrder;
         for (Graphic* g : entry.graphics) {
             try {
+                if (g->clipped()) {
+                    const UIRect& c = g->clipRect();
+                    if (c.width <= 0 || c.height <= 0) continue;
+                    ctx.SetClip(true, c.x, c.y, c.x + c.width, c.y + c.height);
+                } else {
+                    ctx.SetClip(false);
+                }
                 g->Populate(ctx);
             } catch (const std::exception& e) {
                 if (gReported.insert(g->GetInstanceID()).second)
