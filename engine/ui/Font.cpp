@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/serialize/Validator.h"
 #include "engine/ui/FontFace.h"
 
 namespace Engine {
@@ -75,6 +76,14 @@ Resources::LoadResult LoadFont(const std::filesystem::path& file, const std::str
 } // namespace
 
 ENGINE_REGISTER_ASSET(Font, (std::vector<std::string>{".font.json"}), LoadFont)
+
+// `korvane validate` reads every font asset as the game does: its fields,
+// its files (in the assets' Fonts folder or the build's) and its fallbacks.
+const bool kFontCheck = Validator::RegisterFileCheck(
+    ".font.json", [](const std::filesystem::path& file, const std::string& relative, std::vector<std::string>& problems) {
+        const Resources::LoadResult r = LoadFont(file, relative);
+        if (!r.error.empty()) problems.push_back(relative + ": " + r.error);
+    });
 
 std::string Font::FindFile(const std::string& name) {
     namespace fs = std::filesystem;
