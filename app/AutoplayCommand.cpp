@@ -60,6 +60,7 @@ void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
 
     o.RealTime = !a.recordAudio.empty();
     if (o.RealTime) {
+        Engine::AudioDevice::PreferSilentOutput(); // the recording is the output
         if (!Engine::AudioDevice::Ensure()) {
             std::cerr << "korvane autoplay: no audio output to record\n";
             throw CLI::RuntimeError(2);

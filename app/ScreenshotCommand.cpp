@@ -12,6 +12,7 @@
 
 #include "app/Arguments.h"
 #include "app/Command.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -191,6 +192,7 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& appOptions) {
     cmd->callback([o, scene, level, &appOptions] {
         o->levelGiven = level->count() > 0;
         if (!o->levelGiven && scene->count() == 0) Fail("name a --scene or a --level");
+        Engine::AudioDevice::PreferSilentOutput(); // a picture makes no sound
         Shoot(*o, appOptions);
     });
 })

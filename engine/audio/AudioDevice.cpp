@@ -121,6 +121,12 @@ bool AudioDevice::Ensure() {
     return true;
 }
 
+void AudioDevice::PreferSilentOutput() {
+    const DeviceState& s = State();
+    if (s.tried || std::getenv("SDL_AUDIODRIVER")) return;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
 bool AudioDevice::IsOpen() { return State().open; }
 
 std::string AudioDevice::DriverName() { return State().driver; }

@@ -31,6 +31,9 @@ public:
     // Opens the mixer on first use. False only when even the dummy driver
     // could not be opened; everything then plays nothing.
     static bool Ensure();
+    // Headless runs (bots, screenshots) mix on SDL's dummy driver instead of
+    // the speakers, unless SDL_AUDIODRIVER names a driver. Before Ensure only.
+    static void PreferSilentOutput();
     static bool IsOpen();
     // "pulseaudio", "alsa", "dummy", "disk", ... ("" while closed).
     static std::string DriverName();

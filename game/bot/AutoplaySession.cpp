@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -78,6 +79,8 @@ AutoplayResult AutoplaySession::Play(const TapRecording* replay) {
     _recording.Policy = _options.Policy;
     _error.clear();
 
+    // A bot's run is heard only through a recording, never on the speakers.
+    Engine::AudioDevice::PreferSilentOutput();
     const ScreenSizeScope screen(ScreenWidth, ScreenHeight);
     Engine::Runtime rt;
     Engine::Random::InitState(_options.Seed);

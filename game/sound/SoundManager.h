@@ -102,6 +102,9 @@ public:
     static void PlaySound(const Clip& clip);
     static void PlaySound(const Clip& clip, float volume);
     static void PlaySound(Engine::GameObject* attachTo, const Clip& clip, float volume, bool loop);
+    // One haptic pulse of `kind`, only while the player has vibration on
+    // (the menus' selection and light-impact pulses use it too).
+    static void Haptic(Engine::Haptics::Kind kind);
 
     void Awake() override;
     void Start() override;
@@ -173,7 +176,6 @@ private:
     void Record(std::string_view name, std::string args = {});
     void Play(const Clip& clip, std::string_view field);
     void PlayRandom(const std::vector<Clip>& clips, std::string_view field);
-    static void Haptic(Engine::Haptics::Kind kind);
     static std::shared_ptr<Engine::AudioClip> Resolve(const Clip& clip, std::string_view field);
 
     // Music slot.
