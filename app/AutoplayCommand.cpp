@@ -57,6 +57,8 @@ void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
         Engine::Prefs::SetInt("sound", 0);
         Engine::Prefs::Save();
     }
+    // A folder given on purpose keeps its progress as it is.
+    o.UnlockChaos = scratch.has_value();
 
     o.RealTime = !a.recordAudio.empty();
     if (o.RealTime) {

@@ -28,7 +28,7 @@
 #include "game/bot/ScratchDataFolder.h"
 #include "game/bot/TrafficBot.h"
 #include "game/level/GameManager.h"
-#include "game/level/LevelStart.h"
+#include "game/screens/GoalPageStart.h"
 #include "game/level/SceneStart.h"
 
 
@@ -134,11 +134,8 @@ void Play(const PlayOptions& o) {
         std::cerr << "korvane play: " << error << "\n";
         throw CLI::RuntimeError(2);
     }
-    // The level's goal page holds it before anything on the map has had a
-    // frame; start is pressed a frame later.
-    if (isLevel && !Korvane::LevelStart::OpenGoalPage())
-        Engine::Log::Info("The level has no level manager to start; it runs as it opened.");
     int frame = 0;
+    bool started = false, startTapped = false;
     last = next = Clock::now();
     std::unique_ptr<Korvane::Bot::TrafficBot> bot;
     if (policy) bot = std::make_unique<Korvane::Bot::TrafficBot>(*policy, 1);
@@ -151,13 +148,22 @@ void Play(const PlayOptions& o) {
         last = now;
         frameTimes.push_back(dt);
 
-        if (bot)
+        // The bot starts the level from its goal page as a player does, then
+        // plays; without it the page waits for the player.
+        if (bot && isLevel && !started) {
+            started = Korvane::GoalPageStart::Started();
+            if (!started && !startTapped && frame >= 1) {
+                startTapped = true;
+                if (const auto button = Korvane::GoalPageStart::ButtonPoint(false)) input->QueueTap(*button);
+                else started = !Korvane::GoalPageStart::Page(); // the tutorial runs as it opens
+            }
+        }
+        if (bot && (started || !isLevel))
             if (const auto point = bot->Decide(input->tapIdle())) input->QueueTap(*point);
         rt.Step(static_cast<float>(std::min(dt, 0.25)));
         window->Swap();
         work += std::chrono::duration<double>(Clock::now() - now).count();
         ++frame;
-        if (frame == 1 && isLevel) Korvane::LevelStart::PressStart(false);
 
         if (o.quitAfter > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= o.quitAfter) rt.Quit();
 

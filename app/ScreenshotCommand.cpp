@@ -29,7 +29,7 @@
 #include "game/bot/BotPolicy.h"
 #include "game/bot/TrafficBot.h"
 #include "game/level/GameManager.h"
-#include "game/level/LevelStart.h"
+#include "game/screens/GoalPageStart.h"
 #include "game/level/SceneStart.h"
 #include "game/bot/ScratchDataFolder.h"
 #include "game/progress/GameSettings.h"
@@ -136,22 +136,19 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
     for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
         for (auto* dark : g->GetComponents<Korvane::DarkModeManager>()) dark->SetDarkMode(o.dark, true);
 
-    // A level opens on its goal page as the scene wakes, before anything on
-    // it has had its first frame.
-    if (o.levelGiven) Korvane::LevelStart::OpenGoalPage();
-
-    // The bot taps through the real tap path, as in autoplay.
+    // A level opens on its goal page; its start button is tapped once the
+    // page has had its first frame (unless asked to stay on the page). The
+    // bot taps through the same path, as in autoplay.
     std::unique_ptr<Korvane::Bot::TrafficBot> bot;
     auto script = std::make_shared<Engine::ScriptedInput>();
-    if (!o.bot.empty()) {
-        bot = std::make_unique<Korvane::Bot::TrafficBot>(*Korvane::Bot::ParsePolicy(o.bot), 1);
-        Engine::Input::SetSource(script);
-    }
+    Engine::Input::SetSource(script);
+    if (!o.bot.empty()) bot = std::make_unique<Korvane::Bot::TrafficBot>(*Korvane::Bot::ParsePolicy(o.bot), 1);
+    bool started = !o.levelGiven || o.noStart;
 
     const auto frames = static_cast<long>(std::max(1.0, std::ceil(o.at / kFrame - 1e-6)));
     for (long f = 1; f <= frames; ++f) {
         if (f == frames) renderer.SetEnabled(true);
-        if (bot)
+        if (bot && started)
             if (const auto point = bot->Decide(script->idle())) script->Tap(*point);
         rt.Step(kFrame);
         // The tutorial puts its scene in the light theme when it starts; the
@@ -160,9 +157,12 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
         if (f == 1 && o.dark)
             if (Korvane::GameManager* manager = Korvane::GameManager::Instance.Get())
                 if (!manager->DarkMode()) manager->SetDarkMode(true, true);
-        // Start is pressed a frame after the goal page opened (unless asked
-        // to stay on the page).
-        if (f == 1 && o.levelGiven && !o.noStart) Korvane::LevelStart::PressStart(false);
+        if (f == 1 && o.levelGiven && !o.noStart) {
+            // The tutorial has no goal page: it runs from the moment it opens.
+            if (const auto button = Korvane::GoalPageStart::ButtonPoint(false)) script->Tap(*button);
+            else started = true;
+        }
+        if (!started) started = Korvane::GoalPageStart::Started();
     }
 
     const Engine::PixelImage frame = renderer.ReadFrame();

@@ -1,6 +1,5 @@
 #include "game/bot/AutoplaySession.h"
 
-#include "game/level/LevelStart.h"
 #include "game/level/SceneStart.h"
 
 #include <chrono>
@@ -19,11 +18,17 @@
 #include "engine/render/Camera.h"
 #include "game/level/EndGameInfo.h"
 #include "game/level/GameManager.h"
+#include "game/progress/GameProgress.h"
+#include "game/screens/GoalPageStart.h"
+#include "game/screens/GoalScreen.h"
 #include "game/screens/InGameUIManager.h"
 #include "game/bot/TrafficBot.h"
 
 namespace Korvane::Bot {
 namespace {
+
+// Frames a tap on the start button may take to start the level.
+constexpr int MaxStartFrames = 10;
 
 // The screen size of the phone the bot plays on, for the length of a run.
 class ScreenSizeScope {
@@ -93,6 +98,13 @@ AutoplayResult AutoplaySession::Play(const TapRecording* replay) {
                  std::to_string(Engine::SceneManager::sceneCountInBuildSettings() - FirstLevelBuildIndex - 1) + ")";
         return result;
     }
+    // The Rush Hour variant opens at three stars: the bot plays it as a
+    // player who has them (on its own scratch data only).
+    if (_options.Chaos && _options.UnlockChaos) {
+        GameManager::LoadData(false);
+        if (SavedData::GameProgress::ToStarCount(SavedData::GameProgress::GetState(_options.Level)) < 3)
+            SavedData::GameProgress::SetStar(_options.Level, 3, false);
+    }
     std::string loadError;
     if (!SceneStart::Open(buildIndex, [&rt] { rt.Step(FrameTime); }, loadError)) {
         _error = "the scene of level " + std::to_string(_options.Level) + " did not load: " + loadError;
@@ -108,10 +120,29 @@ AutoplayResult AutoplaySession::Play(const TapRecording* replay) {
         return result;
     }
 
-    // The goal page opens, then its start button is pressed.
-    LevelStart::OpenGoalPage();
+    // The goal page opens with the scene's first frame; then its start (or
+    // Rush Hour) button is tapped like any other tap, and the level runs
+    // from the frame the tap lands in.
+    // The tutorial has no goal page: it runs from the moment it opens.
     rt.Step(FrameTime);
-    LevelStart::PressStart(_options.Chaos);
+    const bool hasPage = GoalPageStart::Page() != nullptr;
+    const auto button = GoalPageStart::ButtonPoint(_options.Chaos);
+    if (hasPage && !button) {
+        _error = "the goal page of level " + std::to_string(_options.Level) + " has no " +
+                 (_options.Chaos ? "Rush Hour" : "start") + " button";
+        return result;
+    }
+    if (button) input->Tap(*button);
+    for (int i = 0; hasPage && i < MaxStartFrames && !GoalPageStart::Started(); ++i) rt.Step(FrameTime);
+    if (hasPage && !GoalPageStart::Started()) {
+        const GoalScreen* page = GoalPageStart::Page();
+        const bool noStamina = page && page->AdPanel && page->AdPanel->activeInHierarchy();
+        _error = "level " + std::to_string(_options.Level) + " did not start from its goal page" +
+                 (noStamina ? ": no stamina left (the out-of-stamina panel opened)"
+                  : _options.Chaos ? ": its Rush Hour variant is locked"
+                                   : "");
+        return result;
+    }
 
     TrafficBot bot(_options.Policy, _options.Seed);
     size_t nextReplayTap = 0;

@@ -1,6 +1,7 @@
 #pragma once
-// One headless run of a level: loads the level scene into a fresh world,
-// starts it the way the goal page's start button does, and plays it with
+// One headless run of a level: opens the level scene in a fresh world as a
+// run of the game reaches it, taps its goal page's start (or Rush Hour)
+// button, spending a stamina point as a player does, and plays it with
 // the bot (or with the taps of a recording) until the level ends. Every tap
 // goes through the real input path: a screen point handed to the scripted
 // input source, which the level manager turns into a world point and a
@@ -37,6 +38,9 @@ public:
         // the last sounds ring out.
         bool RealTime = false;
         double TailSeconds = 2.0;
+        // A --chaos run on a level with fewer than three stars gives it three
+        // first, so that its Rush Hour button opens (for scratch data only).
+        bool UnlockChaos = true;
     };
 
     static constexpr float FrameTime = 1.0f / 60.0f;

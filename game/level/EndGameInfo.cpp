@@ -1,6 +1,6 @@
 #include "game/level/EndGameInfo.h"
 
-#include "game/progress/StoredPreferences.h"
+#include "text/LocalizationManager.h"
 
 namespace Korvane {
 
@@ -28,8 +28,10 @@ std::string EndGameInfo::GetCarCrossed(std::string_view languageCode) const {
 }
 
 std::string EndGameInfo::GetCarCrossed() const {
-    // The localization keeps the player's current language in "Language".
-    return GetCarCrossed(SavedData::StoredPreferences::ReadLanguage().value_or(""));
+    // Asking for a language loads the languages (and the player's choice)
+    // first, so the language code is the one the screens show.
+    LocalizationManager::HasLanguage(LocalizationManager::userLanguage);
+    return GetCarCrossed(LocalizationManager::userLanguage);
 }
 
 const char* EndGameInfo::StatusName(EndGameStatus status) {

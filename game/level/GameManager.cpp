@@ -25,6 +25,7 @@
 #include "game/traffic/Cars.h"
 #include "game/hazards/ControlExtraVehicleSpawn.h"
 #include "game/hazards/ExtraVehicle.h"
+#include "game/screens/InGameMenu.h"
 #include "game/screens/InGameUIManager.h"
 #include "game/traffic/Path.h"
 #include "game/traffic/PathGroup.h"
@@ -197,7 +198,7 @@ void GameManager::LevelCompleted() {
     _endGameInfo = EndGameInfo(_currentScore, MaxPoints, _angry, _collision, _vipCrashed, chaosUnlocked);
     _lastStars = stars;
     if (_endGameInfo->Status == EndGameInfo::EndGameStatus::Success) CheckAchievements();
-    // The level-end screen shows the record once the in-level screens exist.
+    if (InGameMenu* menu = InGameMenu::Instance.Get()) menu->ShowEndScreen(*_endGameInfo);
 
     DeactivateAllTrafficLights();
 
@@ -259,7 +260,7 @@ void GameManager::TogglePauseGame() {
     const bool pausing = Engine::Time::timeScale() > 0.0f;
     Engine::Log::Info(std::string("TimeScale > 0: ") + TrueFalse(pausing));
     if (pausing) Engine::Log::Info("Pausing The game");
-    // The pause page of the in-game menu opens here once that menu exists.
+    if (InGameMenu* menu = InGameMenu::Instance.Get()) menu->TogglePauseUI(pausing);
     Engine::Time::SetTimeScale(pausing ? 0.0f : 1.0f);
     _gamePaused = pausing;
     if (SoundManager* sound = SoundManager::Instance.Get()) {

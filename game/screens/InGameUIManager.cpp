@@ -3,7 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/serialize/Reflector.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UIActions.h"
+#include "text/LocalizationManager.h"
 #include "game/level/Constant.h"
 #include "game/level/GameManager.h"
 #include "game/sound/SoundManager.h"
@@ -13,11 +16,15 @@ ENGINE_REGISTER_TYPE(Korvane::InGameUIManager, "Korvane::InGameUIManager")
 namespace Korvane {
 
 void InGameUIManager::Reflect(Engine::Reflector& r) {
+    r.Field("CityName", CityName);
     r.Field("ProgressBar", ProgressBar);
     r.Field("DiamondsParent", DiamondsParent);
 }
 
 void InGameUIManager::Start() {
+    if (const GameManager* manager = GameManager::Instance.Get())
+        if (const LevelData* data = manager->CurrentLevelData())
+            ScreenTexts::Set(CityName.Get(), LocalizationManager::GetMessage(data->Location));
     if (Engine::Image* bar = BarImage()) bar->SetFillAmount(0.0f);
     GatherDiamonds();
 }
@@ -72,9 +79,14 @@ void InGameUIManager::ActivateUI() { Toggle(true); }
 void InGameUIManager::DeactivateUI() { Toggle(false); }
 
 void InGameUIManager::Toggle(bool val) {
-    // The canvas that draws the HUD comes with the interface screens; until
-    // then showing and hiding is this switch.
-    _visible = val;
+    if (Engine::Canvas* canvas = GetComponent<Engine::Canvas>()) canvas->SetEnabled(val);
+}
+
+bool InGameUIManager::Visible() const {
+    const Engine::Canvas* canvas = GetComponent<Engine::Canvas>();
+    return canvas && canvas->enabled();
 }
 
 } // namespace Korvane
+
+ENGINE_UI_ACTION(Korvane::InGameUIManager, "OnPauseClick", &Korvane::InGameUIManager::OnPauseClick)

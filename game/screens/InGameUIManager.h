@@ -1,7 +1,9 @@
 #pragma once
-// The heads-up display of a running level: the progress bar that fills as
-// cars arrive, and the row of diamonds crossed out one by one for every
-// angry driver and every crash. Crossing the last diamond ends the level.
+// The heads-up display of a running level: the city's name, the progress bar
+// that fills as cars arrive, and the row of diamonds crossed out one by one
+// for every angry driver and every crash. Crossing the last diamond ends the
+// level. It draws through the canvas on its own object: showing and hiding
+// it switch that canvas.
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "game/screens/IGameUI.h"
+#include "game/screens/ScreenText.h"
 #include "helper/Singleton.h"
 
 namespace Engine {
@@ -17,8 +21,10 @@ class Image;
 
 namespace Korvane {
 
-class InGameUIManager : public GameHelper::Singleton<InGameUIManager> {
+class InGameUIManager : public GameHelper::Singleton<InGameUIManager>, public IGameUI {
 public:
+    // Shows the level's city.
+    Engine::Ref<ScreenText> CityName;
     // The delivery bar: its animator plays the gain/lose pulse, the filled
     // image on the same object shows the progress (0..1).
     Engine::Ref<Engine::Animator> ProgressBar;
@@ -34,16 +40,16 @@ public:
     void IncreaseCross();
     // The pause button.
     void OnPauseClick();
-    void ActivateUI();
-    void DeactivateUI();
+    void ActivateUI() override;
+    void DeactivateUI() override;
 
     // Diamonds crossed out so far.
     int32_t CurrentCrossIndex() const { return _currentCrossIndex; }
     int DiamondCount() const { return static_cast<int>(_diamonds.size()); }
     // The bar's fill amount (0 without a bar image).
     float FillAmount() const;
-    // Shown (ActivateUI) or hidden (DeactivateUI).
-    bool Visible() const { return _visible; }
+    // Shown (ActivateUI) or hidden (DeactivateUI): the canvas is on.
+    bool Visible() const;
 
 private:
     void Toggle(bool val);
@@ -53,7 +59,6 @@ private:
     std::vector<Engine::Ref<Engine::Animator>> _diamonds;
     int32_t _currentCrossIndex = 0;
     bool _gathered = false;
-    bool _visible = true;
 };
 
 } // namespace Korvane

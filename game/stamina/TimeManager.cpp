@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/UIActions.h"
 #include "game/stamina/DateEvents.h"
 #include "game/stamina/PowerManager.h"
 #include "services/KyxSDKManager.h"
@@ -117,3 +118,5 @@ void TimeManager::Reflect(Engine::Reflector& r) {
 }
 
 ENGINE_REGISTER_TYPE(TimeManager, "TimeManager")
+ENGINE_UI_ACTION(TimeManager, "AdCallback", &TimeManager::AdCallback)
+ENGINE_UI_ACTION(TimeManager, "OnShowCountDownClicked", &TimeManager::OnShowCountDownClicked)

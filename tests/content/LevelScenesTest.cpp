@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/screens/GoalPageStart.h"
+#include "game/screens/GoalScreen.h"
+#include "game/stamina/PowerManager.h"
+
 #include "support/TestDataFolder.h"
 
 #include "engine/anim/Animator.h"
@@ -155,13 +159,17 @@ protected:
         EXPECT_EQ(Engine::SceneManager::GetActiveScene().name(), "Level" + std::to_string(level));
         return Korvane::GameManager::Instance.Get();
     }
-    // What the goal page does when it opens and when its start is pressed.
+    // The level's goal page opens with its first frame; then its start
+    // button is pressed.
     void StartLevel(Korvane::GameManager& manager) {
-        manager.ToggleInteractables(false);
-        manager.GameOnGoalScreen();
         rt->Step(Frame);
-        manager.ToggleInteractables(true);
-        manager.GameStarted();
+        Korvane::GoalScreen* page = Korvane::GoalPageStart::Page();
+        ASSERT_NE(page, nullptr) << "the level shows no goal page";
+        // Every start costs a stamina point; these runs start many levels.
+        Engine::Prefs::SetInt(PowerManager::PowerKey, 5);
+        if (PowerManager* power = PowerManager::Instance.Get()) power->ChangePower(power->MaxPower);
+        page->StartGame();
+        EXPECT_TRUE(manager.LevelActive());
     }
     void Run(float seconds) { rt->Advance(seconds, Frame); }
 
@@ -236,7 +244,7 @@ TEST_P(EachLevel, HoldsWhatALevelNeeds) {
 }
 
 TEST_P(EachLevel, EveryCountingLaneHasEntranceCirclesAFinishAndAWayOut) {
-    Load(GetParam());
+    StartLevel(*Load(GetParam()));
     std::vector<Engine::BoxCollider2D*> finishes, edges;
     for (auto* box : All<Engine::BoxCollider2D>()) {
         if (box->gameObject().CompareTag("NearEnd")) finishes.push_back(box);
@@ -265,7 +273,7 @@ TEST_P(EachLevel, EveryCountingLaneHasEntranceCirclesAFinishAndAWayOut) {
 }
 
 TEST_P(EachLevel, EveryLightStandsOnACountingRouteWithItsZoneUnderAStoppedCarsLookAhead) {
-    Load(GetParam());
+    StartLevel(*Load(GetParam()));
     std::vector<Line> routes;
     for (Korvane::Path* lane : All<Korvane::Path>())
         if (lane->CountPoint) routes.push_back(RouteOf(*lane));
@@ -386,6 +394,9 @@ TEST_P(EachLevel, EveryLaneDeliversItsCarsThroughOpenLights) {
     for (const std::string& unit : units) {
         SCOPED_TRACE(unit);
         manager = Load(level);
+        // Switched off after the start, which switches the map back on, and
+        // before any lane has had its first frame.
+        StartLevel(*manager);
         for (Engine::Transform* other : Find("Map/Lanes")->transform().children()) {
             bool counts = false;
             for (Korvane::Path* p : other->gameObject().GetComponentsInChildren<Korvane::Path>(true))
@@ -393,7 +404,6 @@ TEST_P(EachLevel, EveryLaneDeliversItsCarsThroughOpenLights) {
             if (counts && other->gameObject().name() != unit) other->gameObject().SetActive(false);
         }
         if (Engine::GameObject* hazards = Find("Map/Hazards")) hazards->SetActive(false);
-        StartLevel(*manager);
         Run(1);
         for (Korvane::TrafficLight* light : All<Korvane::TrafficLight>()) OpenGreen(*light);
         Run(40);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Canvas.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -98,11 +100,21 @@ TEST_F(GameHudTest, ThePauseButtonWorksOnlyWhileTheLevelRuns) {
     EXPECT_FALSE(manager->GamePaused());
 }
 
-TEST_F(GameHudTest, ShowingAndHidingTheHud) {
+// The HUD shows and hides through the canvas on its own object; without one
+// both calls do nothing.
+TEST_F(GameHudTest, ShowingAndHidingTheHudSwitchesItsCanvas) {
+    InGameUIManager* bare = MakeHud();
+    bare->DeactivateUI();
+    bare->ActivateUI();
+    EXPECT_FALSE(bare->Visible());
+
     InGameUIManager* hud = MakeHud();
+    Engine::Canvas* canvas = hud->gameObject().AddComponent<Engine::Canvas>();
     hud->DeactivateUI();
+    EXPECT_FALSE(canvas->enabled());
     EXPECT_FALSE(hud->Visible());
     hud->ActivateUI();
+    EXPECT_TRUE(canvas->enabled());
     EXPECT_TRUE(hud->Visible());
 }
 
