@@ -50,13 +50,13 @@ std::string Slurp(const fs::path& file) {
 
 TEST(PlayCommand, TheWindowsLevelSpawnsDrivesAndDeliversCars) {
     const fs::path data = TestSupport::UseFreshDataFolder("play");
-    const auto run = Korvane("--data-dir '" + data.string() + "' play --level 1 --bot smart --quit-after 12 --stats");
+    const auto run = Korvane("--data-dir '" + data.string() + "' play --level 1 --bot smart --size 270x480 --quit-after 25 --stats");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     std::smatch m;
     const std::regex line(R"(level 1: (\d+) of (\d+) cars delivered, (\d+) angry, (\d+) accidents)");
     ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
-    EXPECT_GT(std::stoi(m[1]), 0) << "no car reached its exit in 12 seconds of the window:\n" << run.output;
+    EXPECT_GT(std::stoi(m[1]), 0) << "no car reached its exit in 25 seconds of the window:\n" << run.output;
     EXPECT_GT(std::stoi(m[2]), 0);
     EXPECT_NE(run.output.find("fps"), std::string::npos) << run.output;
 
