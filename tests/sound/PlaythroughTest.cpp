@@ -44,8 +44,12 @@ TEST(PlaythroughTest, ALevelsSoundEventsFollowItsCourseAndAreHeardUnlessMuted) {
         const uint64_t started = AudioDevice::ChannelsStarted() - startedBefore;
         ASSERT_EQ(result.Status, "Success");
 
-        ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.front(), "OnLevelStart") << "the ambiance starts with play";
+        // The goal page comes first (its music fades out behind it), then
+        // its start button's click and the level's start.
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3),
+                  (std::vector<std::string>{"OnGoalScreen", "PlayUIForward", "OnLevelStart"}))
+            << "the ambiance starts with play";
         EXPECT_EQ(ambianceFrames, frames) << "and plays (for the game, even muted) to the end";
         int reached = 0, entered = 0;
         for (const std::string& e : events) {
@@ -56,8 +60,9 @@ TEST(PlaythroughTest, ALevelsSoundEventsFollowItsCourseAndAreHeardUnlessMuted) {
         EXPECT_GT(lightEvents, 0) << "the bot's taps switch lights, each with its click";
         EXPECT_TRUE(Engine::Haptics::Requested().empty()) << "vibration is off on a fresh install";
         // Every event but OnCarEnter (which hands over to OnCarWhiteEnter)
-        // starts exactly one clip.
-        EXPECT_EQ(started, muted ? 0u : events.size() - entered);
+        // and the goal page's (whose music is on its way out) starts exactly
+        // one clip.
+        EXPECT_EQ(started, muted ? 0u : events.size() - entered - 1);
     }
 }
 
