@@ -49,6 +49,11 @@ void AudioSource::StartMain() {
 }
 
 void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        // It would sound on with nothing left to stop it.
+        Log::Warning("AudioSource on '" + gameObject().name() + "': a disabled or inactive source cannot play");
+        return;
+    }
     if (!clip) {
         Log::Info("AudioSource on '" + gameObject().name() + "': no clip to play");
         _state = State::Stopped;
@@ -72,6 +77,10 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& other, float vol
         return;
     }
     if (Muted()) return;
+    if (!isActiveAndEnabled()) {
+        Log::Warning("AudioSource on '" + gameObject().name() + "': a disabled or inactive source cannot play");
+        return;
+    }
     Prune();
     const float scale = std::clamp(volumeScale, 0.0f, 1.0f);
     if (AudioChannel ch = AudioDevice::Start(other->chunk(), false, _volume * scale)) {

@@ -2,7 +2,8 @@
 // Plays an AudioClip from its object. The clip plays on a mixer channel of
 // its own; PlayOneShot adds the clip (or another) once more on a further
 // channel over whatever the source is doing. Everything the source started
-// stops when the source is disabled, its object deactivated or destroyed.
+// stops when the source is disabled, its object deactivated or destroyed,
+// and a disabled or inactive source does not play.
 //
 // While the listener is muted no channel starts: a looping clip is kept as
 // "playing" and starts when the volume returns; a single play or a one-shot

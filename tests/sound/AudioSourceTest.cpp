@@ -90,6 +90,16 @@ TEST_F(AudioSourceTest, TheSourceStopsWithItsObject) {
     }
 }
 
+TEST_F(AudioSourceTest, AnInactiveSourceDoesNotPlay) {
+    AudioSource* source = MakeSource("sounds/Siren", true);
+    source->gameObject().SetActive(false);
+    const uint64_t started = AudioDevice::ChannelsStarted();
+    source->Play();
+    source->PlayOneShot();
+    EXPECT_EQ(AudioDevice::ChannelsStarted(), started) << "nothing could stop it again";
+    EXPECT_FALSE(source->isPlaying());
+}
+
 TEST_F(AudioSourceTest, MutedNothingStartsAndALoopReturnsWithTheVolume) {
     AudioSource* once = MakeSource("sounds/LightRed", false);
     AudioSource* loop = MakeSource("sounds/StreetAmbiance", true);
