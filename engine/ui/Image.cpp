@@ -78,7 +78,8 @@ void Image::Populate(UIDrawContext& ctx) {
     if (!rt) return;
     const auto materialPtr = material();
     if (!materialPtr) return;
-    const Color c = drawColor();
+    // The material's "_Color" travels with the vertices, as for sprites.
+    const Color c = drawColor() * materialPtr->color();
     if (c.a <= 0.0f) return;
     UIRect r = rt->rect();
 

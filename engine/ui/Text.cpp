@@ -195,7 +195,8 @@ void Text::Populate(UIDrawContext& ctx) {
     if (_quads.empty()) return;
     const auto materialPtr = material();
     if (!materialPtr) return;
-    const Color tint = currentTint();
+    // The material's "_Color" travels with the vertices, as for sprites.
+    const Color tint = currentTint() * materialPtr->color();
     const float alpha = _groupAlpha;
     if (color.a * tint.a * alpha <= 0.0f) return;
     const glm::mat4 m = transform().localToWorldMatrix();
