@@ -222,8 +222,11 @@ bool TSTextMesh::BuildTwin() {
 void TSTextMesh::EnsureCreated() {
     if (_created) return;
     _created = true;
-    if (!LoadSettings()) return;
-    Initialize();
+    if (LoadSettings()) Initialize();
+    if (_hasPendingText) {
+        _hasPendingText = false;
+        SetText(_pendingText);
+    }
 }
 
 void TSTextMesh::Awake() { EnsureCreated(); }
@@ -234,6 +237,29 @@ void TSTextMesh::Reflect(Engine::Reflector& r) {
     r.Field("Settings", Settings);
     r.Field("UserLanguage", UserLanguage);
     r.Field("Invertable", Invertable);
+    // The shown text, by field name: read without creating anything, and
+    // written once the label exists.
+    if (r.saving()) {
+        const Text* t = ReadTarget();
+        std::string shown = t ? t->text : std::string();
+        r.Field("text", shown);
+    } else {
+        std::string value;
+        bool given = false;
+        if (r.node().is_object() && r.node().contains("text")) {
+            r.Field("text", value);
+            given = true;
+        } else {
+            r.Field("text", value); // marks the field as known
+        }
+        if (given) {
+            if (_created) SetText(value);
+            else {
+                _pendingText = value;
+                _hasPendingText = true;
+            }
+        }
+    }
 }
 
 } // namespace Tessel::MultiText

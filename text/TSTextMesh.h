@@ -17,6 +17,9 @@
 // the plain Text; it writes to the plain Text if that is on, else to the twin
 // if that exists and is on, else nowhere.
 //
+// Its "text" is also a reflected field, so code that sets any label's text
+// by field name (KyxSDK::TextLabel) reaches the right text through it.
+//
 // `Invertable` false gives the text a material of its own with "_Inverted"
 // held at 0, so the dark theme leaves its colours alone.
 
@@ -94,6 +97,8 @@ private:
     Engine::Text* WriteTarget() const;
 
     bool _created = false;
+    std::string _pendingText;
+    bool _hasPendingText = false;
 };
 
 } // namespace Tessel::MultiText

@@ -14,6 +14,7 @@
 #include "text/LocalizationManager.h"
 #include "text/TSTextMesh.h"
 #include "text/TSTextMeshUpdate.h"
+#include "services/TextLabel.h"
 
 using namespace Tessel::MultiText;
 using Engine::GameObject;
@@ -104,6 +105,11 @@ TEST_F(TSTextMeshTest, ArabicBuildsATwinThatTakesTheOldNameAndEverySetting) {
     EXPECT_EQ(plain->text, "PLAY");
     EXPECT_EQ(mesh->text(), "العب 3");
     EXPECT_EQ(mesh->GetMaskableGraphic(), twin);
+
+    // Code that sets a label's text by its field name reaches the twin too.
+    EXPECT_TRUE(KyxSDK::TextLabel::Set(mesh, "29:59"));
+    EXPECT_EQ(twin->text, "29:59");
+    EXPECT_EQ(KyxSDK::TextLabel::Get(mesh).value_or(""), "29:59");
 }
 
 TEST_F(TSTextMeshTest, PropertiesReadTheTwinEvenWhenOffAndWriteOnlyWhereSomethingIsOn) {
