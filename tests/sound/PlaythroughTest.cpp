@@ -1,6 +1,7 @@
 // One level played by the bot, heard through the game's sound events: the
 // course of the events follows the level, every event that has a clip starts
 // it on the mixer, and a muted game starts nothing while the events go on.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,15 @@ TEST(PlaythroughTest, ALevelsSoundEventsFollowItsCourseAndAreHeardUnlessMuted) {
         EXPECT_EQ(reached, result.Delivered);
         EXPECT_GT(lightEvents, 0) << "the bot's taps switch lights, each with its click";
         EXPECT_TRUE(Engine::Haptics::Requested().empty()) << "vibration is off on a fresh install";
-        // Every event but OnCarEnter (which hands over to OnCarWhiteEnter)
-        // and the goal page's (whose music is on its way out) starts exactly
-        // one clip.
+        // The end screen stops the effects, plays the result and brings back
+        // the music that the goal page paused.
+        const auto end = std::find(events.begin(), events.end(), "PlayAtLevelEnd(Success)");
+        ASSERT_NE(end, events.end());
+        ASSERT_NE(end + 1, events.end());
+        EXPECT_EQ(*(end + 1), "OnEndScreen");
+        EXPECT_EQ(std::count(events.begin(), events.end(), "OnEndScreen"), 1);
+        // Every event starts exactly one clip but OnCarEnter (which hands over
+        // to OnCarWhiteEnter) and OnEndScreen (which resumes the paused music).
         EXPECT_EQ(started, muted ? 0u : events.size() - entered - 1);
     }
 }
