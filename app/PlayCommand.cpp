@@ -95,7 +95,7 @@ void Play(const PlayOptions& o) {
     if (!o.bot.empty()) {
         policy = Korvane::Bot::ParsePolicy(o.bot);
         if (!policy) {
-            std::cerr << "korvane play: unknown bot '" << o.bot << "' (smart, idle or random)\n";
+            std::cerr << "korvane play: unknown bot '" << o.bot << "' (smart, idle, random or tutorial)\n";
             throw CLI::RuntimeError(2);
         }
         // The bot's games are not the player's.
@@ -194,6 +194,6 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
         ->check(Korvane::App::Arguments::Seconds(0.0, 86400.0));
     cmd->add_flag("--stats", o->stats, "Print the frame rate on closing");
     cmd->add_flag("--no-vsync", o->noVsync, "Do not wait for the display's refresh");
-    cmd->add_option("--bot", o->bot, "Let the bot play in the window (smart, idle or random), on a scratch copy of the data folder");
+    cmd->add_option("--bot", o->bot, "Let the bot play in the window (smart, idle, random or tutorial), on a scratch copy of the data folder");
     cmd->callback([o] { Play(*o); });
 })

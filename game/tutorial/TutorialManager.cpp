@@ -10,6 +10,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "game/level/Constant.h"
 #include "game/level/GameManager.h"
 #include "game/sound/SoundManager.h"
@@ -47,6 +48,9 @@ void TutorialManager::Reflect(Engine::Reflector& r) {
     r.Field("localizedTutorial", localizedTutorial);
     r.Field("AllDiamonds", AllDiamonds);
     r.Field("ProgressBar", ProgressBar);
+    r.Field("endMessageShort", endMessageShort);
+    r.Field("endMessageFull", endMessageFull);
+    r.Field("EndPopup", EndPopup);
 }
 
 void TutorialManager::Start() {
@@ -69,12 +73,22 @@ void TutorialManager::Start() {
 
     _endMessageShort = LocalizationManager::GetMessage("POPUP_1");
     _endMessageFull = LocalizationManager::GetMessage("POPUP_2") + "\n\n" + LocalizationManager::GetMessage("POPUP_3");
+    if (Engine::Text* text = endMessageShort.Get()) text->text = _endMessageShort;
+    if (Engine::Text* text = endMessageFull.Get()) text->text = _endMessageFull;
 }
 
 void TutorialManager::Update() {
     Engine::SpriteRenderer* circle = TutorialCircle.Get();
     if (circle && circle->gameObject().activeInHierarchy())
         circle->transform().Rotate(CircleTurnSpeed * Engine::Time::deltaTime());
+
+    // The level after the lessons has ended: the closing popup comes up
+    // with the level's end.
+    if (_lessonsEnded && !_endPopupShown)
+        if (const GameManager* game = GameManager::Instance.Get(); game && game->LastEndGameInfo()) {
+            _endPopupShown = true;
+            if (Engine::GameObject* popup = EndPopup.Get()) popup->SetActive(true);
+        }
 }
 
 void TutorialManager::SetState(std::shared_ptr<ITutorialState> state) {

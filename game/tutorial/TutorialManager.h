@@ -17,7 +17,9 @@
 #include "game/tutorial/ITutorialState.h"
 
 namespace Engine {
+class GameObject;
 class SpriteRenderer;
+class Text;
 class Transform;
 } // namespace Engine
 
@@ -56,6 +58,11 @@ public:
     Engine::Ref<Engine::Transform> AllDiamonds;
     // The level's progress bar, hidden during the lesson.
     Engine::Ref<Engine::Transform> ProgressBar;
+    // The two texts of the closing popup, and the popup, shown when the
+    // level that follows the lessons ends.
+    Engine::Ref<Engine::Text> endMessageShort;
+    Engine::Ref<Engine::Text> endMessageFull;
+    Engine::Ref<Engine::GameObject> EndPopup;
 
     // ---- State -------------------------------------------------------------
     std::shared_ptr<ITutorialState> CurrentState;
@@ -81,6 +88,8 @@ public:
     // two lines apart.
     const std::string& EndMessageShort() const { return _endMessageShort; }
     const std::string& EndMessageFull() const { return _endMessageFull; }
+    // The closing popup is up.
+    bool EndPopupShown() const { return _endPopupShown; }
     // The lesson is over (ReturnLevelToNormal ran).
     bool LessonsEnded() const { return _lessonsEnded; }
     // The tip shown last (1 to 8), 0 before the first.
@@ -96,6 +105,7 @@ private:
     std::string _endMessageShort;
     std::string _endMessageFull;
     bool _lessonsEnded = false;
+    bool _endPopupShown = false;
     int _currentTip = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "tutorial/TutorialWorld.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/Text.h"
 #include "game/progress/LevelState.h"
 #include "text/LocalizationManager.h"
 
@@ -238,6 +239,18 @@ TEST_F(TutorialFlowTest, StepFiveEndsTheLessonsAndTheLevelPlaysOnWithoutFailing)
     EXPECT_EQ(Game->GetAccidentCount(), 0);
     EXPECT_TRUE(Game->LevelActive());
     EXPECT_FALSE(Game->LastEndGameInfo().has_value());
+    EXPECT_FALSE(Manager->EndPopup->activeSelf());
+
+    // The needed cars arrive: the level ends as any level does, and the
+    // closing popup comes up with it.
+    Game->SetCurrentScore(Game->MaxPoints);
+    Step();
+    ASSERT_TRUE(Game->LastEndGameInfo().has_value());
+    EXPECT_TRUE(Manager->EndPopupShown());
+    EXPECT_TRUE(Manager->EndPopup->activeSelf());
+    EXPECT_EQ(Manager->endMessageShort->text, Manager->EndMessageShort());
+    EXPECT_EQ(Manager->endMessageFull->text, Manager->EndMessageFull());
+    EXPECT_EQ(GameProgress::GetState(0), LevelState::ThreeStar);
 }
 
 TEST_F(TutorialFlowTest, LeavingTheSceneMidStepRunsNothingOfTheLessonAfterwards) {
