@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/platform/Resources.h"
+#include "engine/serialize/Validator.h"
 
 namespace Engine {
 
@@ -57,3 +58,16 @@ float AudioClip::length() const { return static_cast<float>(samples()) / AudioDe
 } // namespace Engine
 
 ENGINE_REGISTER_ASSET(Engine::AudioClip, (std::vector<std::string>{".ogg", ".wav"}), Engine::AudioClipLoader::Load)
+
+namespace {
+// `korvane validate` decodes every sound file as the game would, so a clip
+// that a scene names but no player could hear is reported with its file.
+const Engine::Validator::FileCheck kDecodeCheck = [](const std::filesystem::path& file, const std::string& relative,
+                                                     std::vector<std::string>& problems) {
+    Engine::AudioDevice::PreferSilentOutput(); // checking plays nothing
+    std::string error;
+    if (!Engine::AudioClip::Decode(file, error)) problems.push_back(relative + ": " + error);
+};
+const bool kOggCheck = Engine::Validator::RegisterFileCheck(".ogg", kDecodeCheck);
+const bool kWavCheck = Engine::Validator::RegisterFileCheck(".wav", kDecodeCheck);
+} // namespace
