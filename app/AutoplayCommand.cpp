@@ -1,14 +1,17 @@
-// korvane autoplay --level N [--chaos] [--seed S] [--policy smart|idle|random|tutorial]
+// korvane autoplay --level N [--chaos] [--seed S] [--policy smart|idle|random|tutorial|careless]
 //                  [--record FILE] [--record-audio FILE.wav] [--mute]: plays a
 // level headless with the bot and prints the result as one JSON line. With
 // --record-audio the level plays at the pace of a real clock and what the
-// mixer played is written as a WAV file.
+// mixer played is written as a WAV file. With --all, every level and many
+// seeds, and a table of the results (see AutoplayTable).
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/Arguments.h"
+#include "app/AutoplayTable.h"
 #include "app/Command.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
@@ -35,9 +38,22 @@ struct AutoplayArgs {
     bool mute = false;
     double timeLimit = 1800.0;
     bool verbose = false;
+    bool all = false;
+    int seeds = 10;
+    int jobs = 0;
 };
 
 void Autoplay(const AutoplayArgs& a, const Korvane::App::AppOptions& app) {
+    if (a.all) {
+        Korvane::App::AutoplayTableArgs t;
+        t.chaos = a.chaos;
+        t.seeds = a.seeds;
+        t.policy = *Korvane::Bot::ParsePolicy(a.policy.empty() ? "smart" : a.policy);
+        t.jobs = a.jobs;
+        t.timeLimit = std::min(a.timeLimit, 600.0);
+        if (const int code = Korvane::App::RunAutoplayTable(t); code != 0) throw CLI::RuntimeError(code);
+        return;
+    }
     // The result line is the output; the game's own log only when asked.
     if (a.verbose) Engine::Log::SetConsoleEnabled(true);
     AutoplaySession::Options o;
@@ -110,7 +126,7 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
         ->check(Korvane::App::Arguments::Seed())
         ->each([a](const std::string&) { a->seedGiven = true; });
     cmd->add_option("--policy", a->policy, "How the bot plays (default: tutorial for level 0, smart for the levels)")
-        ->check(CLI::IsMember({"smart", "idle", "random", "tutorial"}));
+        ->check(CLI::IsMember({"smart", "idle", "random", "tutorial", "careless"}));
     cmd->add_option("--record", a->record, "Write the run's taps to this file, for korvane replay");
     cmd->add_option("--record-audio", a->recordAudio,
                     "Play at real-time pace and write what the mixer played to this WAV file");
@@ -119,5 +135,8 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
         ->capture_default_str()
         ->check(Korvane::App::Arguments::Seconds(0.001, 86400.0));
     cmd->add_flag("--verbose", a->verbose, "Show the game's log while it plays");
+    cmd->add_flag("--all", a->all, "Play every level with seeds 1..N and print a table");
+    cmd->add_option("--seeds", a->seeds, "With --all: seeds 1 to N")->capture_default_str()->check(CLI::PositiveNumber);
+    cmd->add_option("--jobs", a->jobs, "With --all: worker processes (default: one per core)")->check(CLI::NonNegativeNumber);
     cmd->callback([a, &options] { Autoplay(*a, options); });
 })

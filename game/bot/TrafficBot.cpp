@@ -1,6 +1,7 @@
 #include "game/bot/TrafficBot.h"
 
 #include "engine/render/Camera.h"
+#include "game/bot/CarelessPlayer.h"
 #include "game/bot/TrafficPlanner.h"
 #include "game/bot/TutorialLearner.h"
 
@@ -15,6 +16,7 @@ constexpr int RandomTapOneIn = 45;
 TrafficBot::TrafficBot(BotPolicy policy, uint64_t seed) : _policy(policy), _random(seed) {
     if (_policy == BotPolicy::Smart || _policy == BotPolicy::Tutorial) _planner = std::make_unique<TrafficPlanner>();
     if (_policy == BotPolicy::Tutorial) _learner = std::make_unique<TutorialLearner>(seed);
+    if (_policy == BotPolicy::Careless) _careless = std::make_unique<CarelessPlayer>(seed);
 }
 
 TrafficBot::~TrafficBot() = default;
@@ -31,6 +33,7 @@ std::optional<Engine::Vector2> TrafficBot::Decide(bool canTap) {
                 return _learner->Decide(canTap);
             }
             return _planner->Decide(canTap);
+        case BotPolicy::Careless: return _careless->Decide(canTap);
     }
     return std::nullopt;
 }

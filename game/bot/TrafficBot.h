@@ -12,6 +12,8 @@
 //   random  taps a random screen point now and then
 //   tutorial  goes through the tutorial's lessons as a learner would (see
 //           TutorialLearner), then plays the level on as smart does
+//   careless sees what smart sees but acts late, and now and then taps
+//           another light than the one it meant
 //
 // Its random choices come from its own generator, never from the world's,
 // so a replay of its taps meets exactly the same world.
@@ -28,6 +30,7 @@ namespace Korvane::Bot {
 
 class TrafficPlanner;
 class TutorialLearner;
+class CarelessPlayer;
 
 class TrafficBot {
 public:
@@ -49,6 +52,7 @@ private:
     std::mt19937_64 _random;
     std::unique_ptr<TrafficPlanner> _planner;
     std::unique_ptr<TutorialLearner> _learner;
+    std::unique_ptr<CarelessPlayer> _careless;
 };
 
 } // namespace Korvane::Bot

@@ -406,6 +406,12 @@ bool TrafficPlanner::Initialise() {
                 const Vector2 otherDir = other.At(otherMid + 0.05f) - other.At(otherMid - 0.05f);
                 const float lengths = glm::length(ownDir) * glm::length(otherDir);
                 const bool sameWay = lengths > 0.0f && glm::dot(ownDir, otherDir) / lengths > 0.7f;
+                // Routes of one entrance share their start: the entrance
+                // check keeps a new car off an old one, and a car that
+                // follows another out of it stays behind it.
+                if (sameWay && z.a <= SampleSpacing && z.c <= SampleSpacing &&
+                    glm::length(pts.front() - other.points().front()) < 0.05f)
+                    continue;
                 if (sameWay && z.b - z.a > MergeLength) {
                     z.b = z.a + MergeLength;
                     z.d = std::min(z.d, z.c + MergeLength);
@@ -599,7 +605,9 @@ std::vector<TrafficPlanner::Window> TrafficPlanner::Occupancy(int track, float c
     }
     // A car the lane may still send in, unless it would stop at a light first.
     const double now = Engine::Time::timeAsDouble();
-    const float firstStop = t.counting && !t.stops.empty() ? t.stops.front().first : Infinity;
+    // A lane whose lights all stay open (a double-tap light once opened)
+    // sends its cars straight through, as tinted lanes do.
+    const float firstStop = t.counting ? NextClosedStop(track, 0.0f) : Infinity;
     if (c < firstStop) {
         const float spawn = std::max(0.0f, static_cast<float>(t.lastSpawn + t.spawnMinimum - now));
         windows.push_back({spawn + std::max(0.0f, c - DefaultHalfLength) / Cars::Speed, Infinity});
@@ -620,10 +628,15 @@ bool TrafficPlanner::SafeToRelease(const Cars& car, int lane, float carArc, floa
             return false;
         }
     }
+    // A light that only answers double taps stays green once opened: its
+    // lane holds every stretch it crosses from then on.
+    bool staysOpen = false;
+    for (const auto& [arc, light] : own.stops)
+        if (arc >= front - 0.5f && arc <= limitArc + 0.5f && light && light->OnlyDoubleTapMode) staysOpen = true;
     for (const Zone& z : own.zones) {
         if (z.b < back || z.a > limitArc) continue;
         const float enter = ReleaseLatency + TimeToCover(0.0f, z.a - front);
-        const float leave = limitArc < z.b + half ? Infinity : ReleaseLatency + TimeToCover(0.0f, z.b - back);
+        const float leave = staysOpen || limitArc < z.b + half ? Infinity : ReleaseLatency + TimeToCover(0.0f, z.b - back);
         for (const Window& w : Occupancy(z.other, z.c, z.d, &car))
             if (Overlaps(w, enter - TimeMargin, leave + TimeMargin)) {
                 return false;
@@ -704,7 +717,11 @@ std::optional<Vector2> TrafficPlanner::ReleaseACar() {
         }
         const Engine::Collider2D* collider = c.light->gameObject().GetComponent<Engine::Collider2D>();
         const Vector2 at = collider ? Flat(collider->bounds().center) : Flat(c.light->transform().position());
-        if (const auto point = ScreenPoint(at)) return point;
+        if (const auto point = ScreenPoint(at)) {
+            // Such a light opens only to a second tap within half a second.
+            if (c.light->OnlyDoubleTapMode) _secondTap = point;
+            return point;
+        }
     }
     return std::nullopt;
 }
@@ -715,6 +732,11 @@ std::optional<Vector2> TrafficPlanner::Decide(bool canTap) {
     const GameManager* manager = GameManager::Instance.Get();
     ++_framesWatched;
     if (!canTap || !manager || !manager->LevelActive() || !manager->ProcessInput || manager->GamePaused()) return std::nullopt;
+    if (_secondTap) {
+        const auto tap = _secondTap;
+        _secondTap.reset();
+        return tap;
+    }
     if (auto wreck = SweepWrecks()) return wreck;
     // A light is looked at every third frame: soon enough for any queue.
     if (_framesWatched % 3 != 0) return std::nullopt;

@@ -119,6 +119,8 @@ private:
     std::vector<Engine::Ref<TrafficLight>> _lights;
     std::map<const Path*, int> _laneTracks;
     bool _initialised = false;
+    // The second half of a double tap, given as soon as a tap can be.
+    std::optional<Engine::Vector2> _secondTap;
     int64_t _framesWatched = 0;
     double _startTime = 0.0;
 };

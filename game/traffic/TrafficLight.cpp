@@ -21,12 +21,14 @@ void TrafficLight::Reflect(Engine::Reflector& r) {
     r.Field("Light", Light);
     r.Field("ActiveWave", ActiveWave);
     r.Field("StopPosition", StopPosition);
+    // A level may ask for a light that only answers double taps.
+    r.Field("OnlyDoubleTapMode", _designedDoubleTap);
 }
 
 void TrafficLight::Awake() {
     _isGreen = false;
     _takePlayerInput = true;
-    OnlyDoubleTapMode = false;
+    OnlyDoubleTapMode = _designedDoubleTap;
 }
 
 void TrafficLight::Start() {

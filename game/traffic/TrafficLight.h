@@ -81,6 +81,8 @@ private:
 
     bool _isGreen = false;
     bool _takePlayerInput = true;
+    // The scene's choice of tap mode, taken when the light is created.
+    bool _designedDoubleTap = false;
 };
 
 } // namespace Korvane
