@@ -161,6 +161,7 @@ private:
     bool Conflicts(size_t route, size_t k, bool withSiblings) const;
     bool BoxTouchesOthers(size_t route, const Vec2& centre, const Vec2& dir) const;
     void PlaceLights();
+    void CheckGuards();
     Json Zones();
     Json Lanes();
     Json Lights();
@@ -250,7 +251,9 @@ bool Builder::Conflicts(size_t route, size_t k, bool withSiblings) const {
         for (const Hazard& h : _hazards) {
             float d = 0;
             h.s.Nearest(p, d);
-            if (d < LevelGenerator::Clearance) return true;
+            // An aeroplane's wings reach far to either side of its line.
+            const float reach = h.src->kind == HazardSource::Kind::Planes ? 1.9f : LevelGenerator::Clearance;
+            if (d < reach) return true;
         }
     return false;
 }
@@ -271,6 +274,46 @@ bool Builder::BoxTouchesOthers(size_t route, const Vec2& centre, const Vec2& dir
         for (const Vec2& q : h.s.pts)
             if (inside(q)) return true;
     return false;
+}
+
+void Builder::CheckGuards() {
+    // Every meeting of a counting lane with another route lies a short way
+    // past one of its lights, so that a light can keep its cars out.
+    for (size_t i = 0; i < _routes.size(); ++i) {
+        const Route& r = _routes[i];
+        if (!r.counting) continue;
+        std::vector<float> stops;
+        for (const Light& l : _lights)
+            if (l.route == i || std::find(r.siblings.begin(), r.siblings.end(), l.route) != r.siblings.end())
+                stops.push_back(l.stop);
+        for (size_t k = 0; k < r.s.pts.size(); ++k) {
+            // What no light of another lane holds back: hazards and the
+            // tinted cars that ignore lights.
+            bool danger = false;
+            for (const Hazard& h : _hazards) {
+                float d = 0;
+                h.s.Nearest(r.s.pts[k], d);
+                danger = danger || (r.s.level[k] == 0 && d < LevelGenerator::Clearance);
+            }
+            for (const Route& t : _routes) {
+                if (t.counting) continue;
+                float d = 0;
+                const size_t m = t.s.Nearest(r.s.pts[k], d);
+                danger = danger || (d < LevelGenerator::Clearance && t.s.level[m] == r.s.level[k]);
+            }
+            if (!danger) continue;
+            const float s = r.s.arcs[k];
+            const bool guarded = std::any_of(stops.begin(), stops.end(), [&](float stop) {
+                return s > stop && s - stop < LevelGenerator::GuardedStretch;
+            });
+            if (!guarded) {
+                Problem(r.src->line, "lane '" + r.src->name + "' meets a hazard or tinted traffic at (" +
+                                         std::to_string(r.s.pts[k].x) + ", " + std::to_string(r.s.pts[k].y) +
+                                         ") with no light of its own just before");
+                break;
+            }
+        }
+    }
 }
 
 void Builder::PlaceLights() {
@@ -720,6 +763,7 @@ bool Builder::Run(const Json& sceneTemplate, std::vector<GeneratedFile>& out) {
     MakeHazards();
     MakeRoutes();
     PlaceLights();
+    CheckGuards();
     std::vector<GeneratedFile> files;
     Json map;
     map["name"] = "Map";

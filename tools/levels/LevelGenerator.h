@@ -23,6 +23,8 @@ class LevelGenerator {
 public:
     // Centre lines closer than this carry cars that can touch.
     static constexpr float Clearance = 1.25f;
+    // How far past one of its lights a lane may meet another route.
+    static constexpr float GuardedStretch = 8.0f;
     // The part of the map every phone shows (portrait, camera size 10).
     static constexpr float VisibleHalfWidth = 4.4f;
     static constexpr float VisibleTop = 7.4f;
