@@ -51,7 +51,7 @@ TEST(LanguageFiles, EveryKeyTheGameAsksForIsInEveryFile) {
     asked.emplace("Tutorial", "level list, entry 0");
     // What the screens, the tutorial and the level data show today.
     ASSERT_TRUE(asked.count("PLAY")) << "the scanner found no lookup in the sources";
-    ASSERT_TRUE(asked.count("location_harbour")) << "the scanner found no level's city key";
+    ASSERT_TRUE(asked.count("city_lisbon")) << "the scanner found no level's city key";
 
     for (const auto& code : LocalizationManager::validLanguages) {
         const auto messages = Messages(code);
