@@ -45,6 +45,11 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
             entry = static_cast<int>(gEntries.size()) - 1;
         }
     }
+    // Outside every canvas (the map) only a canvas further down matters.
+    if (entry < 0) {
+        for (Transform* child : object.transform().children()) Visit(child->gameObject(), entry, alpha, blocks, clip);
+        return;
+    }
     for (const auto& c : object.components()) {
         if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) {
             if (g->ignoreParentGroups) {
