@@ -31,10 +31,21 @@ std::optional<std::string> ReadText(Engine::Component& label) {
     return it->get<std::string>();
 }
 
+// A reference to "any component" of an object names its first one (its
+// transform, on an interface element): the label is the first component of
+// that object that has a text.
+Engine::Component* WithText(Engine::Component* label) {
+    if (!label || ReadText(*label)) return label;
+    for (const auto& c : label->gameObject().components())
+        if (c.get() != label && ReadText(*c)) return c.get();
+    return label;
+}
+
 } // namespace
 
-bool TextLabel::Set(Engine::Component* label, const std::string& text) {
-    if (!label) return false;
+bool TextLabel::Set(Engine::Component* given, const std::string& text) {
+    if (!given) return false;
+    Engine::Component* label = WithText(given);
     if (!ReadText(*label)) {
         Engine::Log::Error("The label '" + label->gameObject().name() + "' (" + std::string(label->TypeName()) +
                            ") has no text to set.");
@@ -50,7 +61,7 @@ bool TextLabel::Set(Engine::Component* label, const std::string& text) {
 
 std::optional<std::string> TextLabel::Get(Engine::Component* label) {
     if (!label) return std::nullopt;
-    return ReadText(*label);
+    return ReadText(*WithText(label));
 }
 
 } // namespace KyxSDK

@@ -64,6 +64,11 @@ def text(value, size, color=INK, align="Center", bold=False, auto=True):
     return c
 
 
+def localized(*keys):
+    """A label that shows messages of the interface language when it starts."""
+    return {"component": "Korvane::LocalizedText", "MessageKeys": list(keys)}
+
+
 def call(target, component, method, argument=None):
     c = {"target": target, "component": component, "method": method}
     if argument is not None:
@@ -71,10 +76,10 @@ def call(target, component, method, argument=None):
     return c
 
 
-def button(*calls, interactable=True, disabled="#C8C8C880"):
+def button(*calls, interactable=True, disabled="#C8C8C880", fade=0.1):
     return {"component": "Engine::UI::Button", "interactable": interactable,
             "colors": {"normalColor": WHITE, "pressedColor": "#D0D0D0", "disabledColor": disabled,
-                       "fadeDuration": 0.1},
+                       "fadeDuration": fade},
             "onClick": list(calls)}
 
 
@@ -142,9 +147,9 @@ def stamina_panel(name, at):
                        {"component": "TimeManager", "timeText": at + "/Box/Time", "powerText": at + "/Box/Points/Count",
                         "showCountDown": at + "/Box/Points", "CountDown": at + "/Box/Hint"},
                        {"component": "GameHelper::UI::HidePanel"}], [
-        node("Box", [rect(size=(860, 900)), panel(WHITE)], [
+        node("Box", [rect(size=(860, 1060)), panel(WHITE)], [
             node("Title", [rect((0, 1), (1, 1), (0.5, 1), (0, -60), (-80, 110)),
-                           text("Out of stamina!", 72, CORAL, bold=True)]),
+                           text("Out of stamina!", 72, CORAL, bold=True), localized("NO_STAMINA")]),
             node("Points", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -210), size=(300, 140)),
                             panel("#FFE9C2"), button(call(at, "TimeManager", "OnShowCountDownClicked"))], [
                 node("Bolt", [rect((0, 0.5), pivot=(0, 0.5), pos=(40, 0), size=(90, 90)),
@@ -155,10 +160,11 @@ def stamina_panel(name, at):
             node("Time", [rect((0, 1), (1, 1), (0.5, 1), (0, -380), (-120, 90)),
                           text("29:59", 56, SLATE)]),
             node("Offer", [rect((0, 1), (1, 1), (0.5, 1), (0, -480), (-120, 130)),
-                           text("Watch a video to get 3 stamina points.", 44, INK)]),
+                           text("Watch a video to get 3 stamina points.", 44, INK), localized("STAMINA_AD")]),
             node("Hint", [rect((0, 1), (1, 1), (0.5, 1), (0, -610), (-120, 90)),
-                          text("One stamina point comes back every 30 minutes.", 38, SLATE)], active=False),
-            labelled_button("Watch", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(620, 150)), GREEN,
+                          text("One stamina point comes back every 30 minutes.", 38, SLATE), localized("STAMINA_FULL")],
+                 active=False),
+            labelled_button("Watch", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 190), size=(620, 150)), GREEN,
                             [call(at, "TimeManager", "AdCallback")], "+3", 64, icon="icon_video"),
             icon_button("Close", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(130, 120)), SLATE,
                         "icon_close", [call(at, "GameHelper::UI::HidePanel", "DeActive")]),
@@ -206,7 +212,8 @@ def toggle(name, pos, icon, method):
     return node(name + "Toggle", [rect((0.5, 0), pivot=(0.5, 0), pos=pos, size=(170, 170)),
                                   image(None, "#FFFFFF00", True),
                                   button(call("Menu/Pause", "Korvane::PauseMenuUI", method))], [
-        node(name, [fill_parent(), panel(BLUE, False), button(disabled="#9AA7B8FF")], [
+        # Shown while the game is paused: the tint changes at once.
+        node(name, [fill_parent(), panel(BLUE, False), button(disabled="#9AA7B8FF", fade=0)], [
             node("Icon", [rect(size=(96, 96)), image(icon, WHITE, False)])]),
     ])
 
@@ -279,23 +286,23 @@ def end_screen():
                       {"component": "Engine::Animator", "runtimeAnimatorController": "animations/EndTickSuccess"}],
              active=False),
         node("Main", [fill_parent()], [
-            node("Title", [rect((0, 1), (1, 1), (0.5, 1), (0, -500), (-120, 150)),
+            node("Title", [rect((0, 1), (1, 1), (0.5, 1), (0, -480), (-120, 150)),
                            text("Completed!", 110, WHITE, bold=True)]),
-            node("Information", [rect((0, 1), (1, 1), (0.5, 1), (0, -680), (-160, 200)),
+            node("Information", [rect((0, 1), (1, 1), (0.5, 1), (0, -660), (-160, 200)),
                                  text("", 56, WHITE)]),
-            star(1, -230, -760, 210), star(2, 0, -720, 250), star(3, 230, -760, 210),
-            node("Line1", [rect((0, 1), (1, 1), (0.5, 1), (0, -930), (-200, 90)), text("Drivers : 0 / 0", 60, WHITE)]),
-            node("Line2", [rect((0, 1), (1, 1), (0.5, 1), (0, -1030), (-200, 90)), text("Angry : 0", 60, WHITE)]),
-            node("Line3", [rect((0, 1), (1, 1), (0.5, 1), (0, -1130), (-200, 90)), text("Accident : 0", 60, WHITE)]),
-            node("RushHour", [rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -1270), size=(640, 190)),
+            star(1, -230, -740, 210), star(2, 0, -700, 250), star(3, 230, -740, 210),
+            node("Line1", [rect((0, 1), (1, 1), (0.5, 1), (0, -880), (-200, 86)), text("Drivers : 0 / 0", 58, WHITE)]),
+            node("Line2", [rect((0, 1), (1, 1), (0.5, 1), (0, -970), (-200, 86)), text("Angry : 0", 58, WHITE)]),
+            node("Line3", [rect((0, 1), (1, 1), (0.5, 1), (0, -1060), (-200, 86)), text("Accident : 0", 58, WHITE)]),
+            node("RushHour", [rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -1260), size=(640, 190)),
                               image("badge_rush_hour", "#FFFFFF00", True),
                               {"component": "Engine::Animator", "runtimeAnimatorController": "animations/RushHourBadge"},
                               button(call(end, "Korvane::LevelEndScreen", "OnRushHourClick"))], [
                 node("Label", [rect((0, 0), (1, 1), size=(-220, -30)), text("Rush Hour unlocked!", 48, WHITE, bold=True)]),
             ], active=False),
-            labelled_button("PlayAgain", rect((0.5, 0), pivot=(0.5, 0), pos=(-200, 300), size=(360, 170)), WHITE,
+            labelled_button("PlayAgain", rect((0.5, 0), pivot=(0.5, 0), pos=(-200, 300), size=(360, 170)), "#1E263340",
                             [call(end, "Korvane::LevelEndScreen", "PlayAgain")], "Play again", 46, icon="icon_replay"),
-            labelled_button("PlayNext", rect((0.5, 0), pivot=(0.5, 0), pos=(200, 300), size=(360, 170)), WHITE,
+            labelled_button("PlayNext", rect((0.5, 0), pivot=(0.5, 0), pos=(200, 300), size=(360, 170)), "#1E263340",
                             [call(end, "Korvane::LevelEndScreen", "PlayNext")], "Play next", 46, icon="icon_next"),
             icon_button("LevelList", rect((0.5, 0), pivot=(0.5, 0), pos=(-240, 110), size=(150, 140)), "#FFFFFF40",
                         "icon_list", [call(end, "Korvane::LevelEndScreen", "OnLevelSelect")],
@@ -308,7 +315,8 @@ def end_screen():
         node("AdPanel", [fill_parent(), image(None, "#1E263399", True), {"component": "GameHelper::UI::HidePanel"}], [
             node("Box", [rect(size=(860, 620)), panel(WHITE)], [
                 node("Offer", [rect((0, 1), (1, 1), (0.5, 1), (0, -70), (-120, 200)),
-                               text("Watch a video to get 3 stamina points.", 56, INK, bold=True)]),
+                               text("Watch a video to get 3 stamina points.", 56, INK, bold=True),
+                               localized("STAMINA_AD")]),
                 labelled_button("Watch", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(620, 150)), GREEN,
                                 [call(end, "Korvane::LevelEndScreen", "AdCallback")], "+3", 64, icon="icon_video"),
                 icon_button("Close", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(130, 120)), SLATE,
@@ -318,16 +326,17 @@ def end_screen():
     ])
 
 
-def fade_page(name, order, title_text, body_text, close_call, graphics):
+def fade_page(name, order, title_text, body_text, close_call, graphics, body_key=None):
     comps = [*canvas(order, True, override=True), image(None, "#1E2633CC", True),
              {"component": "Korvane::FadeUIGroup", "FadeDuration": 1.0,
               "UIList": ["Menu/" + name + ("" if g == "." else "/" + g) for g in graphics]}]
     return node(name, comps, [
         node("Box", [rect(size=(900, 1100)), panel(WHITE)], [
             node("Title", [rect((0, 1), (1, 1), (0.5, 1), (0, -70), (-100, 140)), text(title_text, 84, ORANGE, bold=True)]),
-            node("Text", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 40), (-120, -420)), text(body_text, 52, INK)]),
-            labelled_button("Close", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(560, 150)), GREEN,
-                            [close_call], "OK", 60),
+            node("Text", [rect((0, 0), (1, 1), (0.5, 0.5), (0, 40), (-120, -420)), text(body_text, 52, INK),
+                          *([localized(body_key)] if body_key else [])]),
+            icon_button("Close", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(260, 150)), GREEN, "icon_next",
+                        [close_call]),
         ]),
     ], active=False)
 
@@ -335,10 +344,10 @@ def fade_page(name, order, title_text, body_text, close_call, graphics):
 def menu():
     chaos = fade_page("ChaosPage", 30, "Rush Hour", "Earn 3 stars on a level to unlock its Rush Hour.",
                       call("Menu", "Korvane::InGameMenu", "HideChaosPage"),
-                      [".", "Box", "Box/Title", "Box/Text", "Box/Close", "Box/Close/Label"])
+                      [".", "Box", "Box/Title", "Box/Text", "Box/Close", "Box/Close/Icon"])
     complete = fade_page("GameComplete", 30, "", "Congratulations! You have completed every level.",
                          call("Menu", "Korvane::InGameMenu", "HideGameCompletePage"),
-                         [".", "Box", "Box/Title", "Box/Text", "Box/Close", "Box/Close/Label"])
+                         [".", "Box", "Box/Title", "Box/Text", "Box/Close", "Box/Close/Icon"], body_key="GAME_COMPLETE")
     return node("Menu", [*canvas(15),
                          {"component": "Korvane::InGameMenu", "PauseMenuParent": "Menu/Pause", "EndScreen": "Menu/EndScreen",
                           "BlurTexture": "Menu/Blur", "_blurProperty": "_Size", "BlurValue": 3,
