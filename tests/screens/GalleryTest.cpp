@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/screens/GoalPageStart.h"
 #include "game/screens/InGameMenu.h"
+#include "game/screens/InGameUIManager.h"
 #include "game/stamina/PowerManager.h"
 
 namespace ScreensTest {
@@ -62,7 +63,8 @@ TEST_P(Gallery, EveryPageOfALevel) {
     manager->OnCarAngry();
     manager->OnCarHit();
     Run(1.0f);
-    EXPECT_NEAR(manager->CurrentScore() / static_cast<float>(manager->MaxPoints), 5.0f / 12.0f, 1e-6f);
+    EXPECT_EQ(manager->CurrentScore(), 5);
+    EXPECT_EQ(Korvane::InGameUIManager::Instance->CurrentCrossIndex(), 2);
     Page("playing");
 
     Tap("HUD/Pause");
@@ -84,7 +86,9 @@ TEST_P(Gallery, EveryPageOfALevel) {
     for (int i = 0; i < 10; ++i) manager->OnCarAngry();
     Run(3.5f);
     const std::string line1 = UI<Engine::Text>("Menu/EndScreen/Main/Line1")->text;
-    EXPECT_NE(line1.find(std::string(look.language) == "ar" ? "12 / 3" : "3 / 12"), std::string::npos) << line1;
+    const std::string needed = std::to_string(manager->MaxPoints);
+    EXPECT_NE(line1.find(std::string(look.language) == "ar" ? needed + " / 3" : "3 / " + needed), std::string::npos)
+        << line1;
     Page("end-failure");
 
     manager = OpenLevel();

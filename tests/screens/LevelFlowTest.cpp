@@ -72,8 +72,10 @@ TEST_F(LevelFlow, FromTheGoalPageThroughPlayAndPauseToTheEndScreenAndBack) {
     EXPECT_TRUE(UI("Menu/Blur")->activeInHierarchy());
     EXPECT_FLOAT_EQ(menu->BlurMaterial()->GetFloat("_Size"), 3.0f);
     EXPECT_TRUE(Sound()->Played("OnGoalScreen"));
-    EXPECT_EQ(UI<Engine::Text>("GoalPage/Card/CountryName")->text, "Harbour");
-    EXPECT_EQ(UI<Engine::Text>("GoalPage/Card/Goal")->text, "Safely guide 12 cars to their destination.");
+    const std::string needed = std::to_string(manager->MaxPoints);
+    EXPECT_EQ(UI<Engine::Text>("GoalPage/Card/CountryName")->text,
+              Korvane::LocalizationManager::GetMessage(manager->CurrentLevelData()->Location));
+    EXPECT_EQ(UI<Engine::Text>("GoalPage/Card/Goal")->text, "Safely guide " + needed + " cars to their destination.");
     EXPECT_EQ(UI<Engine::Text>("GoalPage/Card/Normal/Label")->text, "Normal");
     EXPECT_FALSE(UI<Engine::Button>("GoalPage/Card/Rush")->interactable()) << "Rush Hour opens at three stars";
     Shot("goal-page");
@@ -153,7 +155,7 @@ TEST_F(LevelFlow, FromTheGoalPageThroughPlayAndPauseToTheEndScreenAndBack) {
                                         "PlayStar(true)", "PlayStar(true)", "PlayStar(true)"}))
         << "the first three stars open Rush Hour; its badge comes at 1.5 s, before the stars";
     EXPECT_EQ(title->text, "Completed!");
-    EXPECT_EQ(UI<Engine::Text>("Menu/EndScreen/Main/Line1")->text, "Drivers : 12 / 12");
+    EXPECT_EQ(UI<Engine::Text>("Menu/EndScreen/Main/Line1")->text, "Drivers : " + needed + " / " + needed);
     EXPECT_EQ(UI<Engine::Text>("Menu/EndScreen/Main/PlayAgain/Label")->text, "Play again");
     EXPECT_TRUE(UI("Menu/EndScreen/Main/RushHour")->activeSelf()) << "three stars open Rush Hour";
     EXPECT_EQ(UI<Engine::Image>("Menu/EndScreen/Background")->sprite.path(), "sprites/ui/end_bg_success");

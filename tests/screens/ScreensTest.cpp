@@ -73,13 +73,13 @@ TEST_F(Screens, TheEndScreenShowsEachResult) {
     const std::vector<Case> cases = {
         // Level 2 is still locked for the first two: play next stays off.
         {"failure", false, 6, 4, false, Status::Failure, "sprites/ui/end_bg_failure", "Failed!",
-         {"StarFail", "StarNull", "StarNull"}, "Drivers : 3 / 12", false, "PlayStar(false)"},
+         {"StarFail", "StarNull", "StarNull"}, "Drivers : 3 / N", false, "PlayStar(false)"},
         {"vip-crash", false, 0, 0, true, Status::VIPCrashed, "sprites/ui/end_bg_vip", "VIP Crashed!",
          {"", "", ""}, "", false, ""},
         {"success-one-angry", false, 1, 0, false, Status::Success, "sprites/ui/end_bg_success", "Completed!",
-         {"StarSuccess", "StarFail", "StarSuccess"}, "Drivers : 12 / 12", true, "PlayStar(false)"},
+         {"StarSuccess", "StarFail", "StarSuccess"}, "Drivers : N / N", true, "PlayStar(false)"},
         {"rush-hour-success", true, 0, 0, false, Status::Success, "sprites/ui/end_bg_success", "Rush Hour Completed!",
-         {"StarRushHourSuccess", "StarRushHourSuccess", "StarRushHourSuccess"}, "Drivers : 12 / 12", true,
+         {"StarRushHourSuccess", "StarRushHourSuccess", "StarRushHourSuccess"}, "Drivers : N / N", true,
          "PlayRHStar(true)"},
     };
     for (const Case& c : cases) {
@@ -119,7 +119,10 @@ TEST_F(Screens, TheEndScreenShowsEachResult) {
             EXPECT_FLOAT_EQ(UI<Engine::Text>("Menu/EndScreen/Main/Line1")->color.a, 0.0f);
             EXPECT_FALSE(Sound()->Played("PlayStar"));
         } else {
-            EXPECT_EQ(TextOf("Menu/EndScreen/Main/Line1"), c.line1);
+            std::string line1 = c.line1;
+            for (auto at = line1.find('N'); at != std::string::npos; at = line1.find('N'))
+                line1.replace(at, 1, std::to_string(manager->MaxPoints));
+            EXPECT_EQ(TextOf("Menu/EndScreen/Main/Line1"), line1);
             EXPECT_FLOAT_EQ(UI<Engine::Text>("Menu/EndScreen/Main/Line1")->color.a, 1.0f);
             EXPECT_TRUE(Sound()->Played(c.starSound));
         }
@@ -142,14 +145,14 @@ TEST_F(Screens, WonLevelsCountDownToTheRatePromptWhichOpensOnTheNextGoalPage) {
     GameManager* manager = OpenAndStart(1);
     Korvane::LevelEndScreen* end = Korvane::InGameMenu::Instance->EndScreen.Get();
     ASSERT_NE(end, nullptr);
-    const EndGameInfo won(12, 12, 0, 0, false, false), lost(3, 12, 10, 0, false, false);
+    const int needed = manager->MaxPoints;
+    const EndGameInfo won(needed, needed, 0, 0, false, false), lost(3, needed, 10, 0, false, false);
     std::vector<int> seen;
     for (const EndGameInfo* info : {&lost, &won, &won, &won, &lost, &won}) {
         end->ShowEndScreen(*info);
         seen.push_back(Engine::Prefs::GetInt("CountdownToShowRate", -1));
     }
     EXPECT_EQ(seen, (std::vector<int>{-1, 2, 1, 0, 0, 0}));
-    (void)manager;
 
     // At 0 the next goal page opens the prompt; "later" puts it off for five
     // wins, "rate now" opens the store page and stops it for good.
