@@ -1,4 +1,5 @@
 // korvane validate [DIR]
+#include <filesystem>
 #include <iostream>
 
 #include "app/Command.h"
@@ -11,8 +12,13 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
     auto dir = std::make_shared<std::string>();
     cmd->add_option("dir", *dir, "Assets folder to check (default: the game's assets)");
     cmd->callback([dir] {
-        const auto report =
-            Engine::Validator::Run(dir->empty() ? Engine::Paths::AssetsPath() : std::filesystem::path(*dir));
+        const std::filesystem::path folder = dir->empty() ? Engine::Paths::AssetsPath() : std::filesystem::path(*dir);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            std::cerr << "korvane validate: there is no folder '" << folder.string() << "'\n";
+            throw CLI::RuntimeError(2);
+        }
+        const auto report = Engine::Validator::Run(folder);
         for (const auto& p : report.problems) std::cout << p << "\n";
         std::cout << report.filesChecked << " files checked, " << report.problems.size() << " problem"
                   << (report.problems.size() == 1 ? "" : "s") << "\n";

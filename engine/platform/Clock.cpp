@@ -58,11 +58,10 @@ struct Anchor {
 };
 
 // Instants the clock deals in: 1970 to the end of year 9999 (what the date
-// text can hold). Readings outside are pulled in, so no sum can overflow.
+// text can hold in any time zone). Readings outside are pulled in, so no sum can overflow.
 constexpr Clock::TimePoint EarliestInstant{Clock::Duration(0)};
 constexpr Clock::TimePoint LatestInstant{
-    std::chrono::duration_cast<Clock::Duration>(sys_days(year(10000) / January / 1).time_since_epoch()) -
-    Clock::Duration(1)};
+    std::chrono::duration_cast<Clock::Duration>(sys_days(year(9999) / December / 30).time_since_epoch())};
 // A boot clock beyond this is no boot clock.
 constexpr Clock::Duration LongestUptime = hours(24 * 366 * 200);
 
@@ -242,14 +241,21 @@ std::optional<Clock::TimePoint> Clock::ParseIso8601(std::string_view text) {
     }
 
     const auto local = sys_days(ymd) + hours(h) + minutes(mi) + seconds(se) + fraction;
+    // Only instants whose local text, in any time zone, is again a year from
+    // 1 to 9999: what is read can always be written back and read again.
+    const auto writable = [](TimePoint t) -> std::optional<TimePoint> {
+        if (t < TimePoint(sys_days(year(1) / January / 2)) || t > TimePoint(sys_days(year(9999) / December / 30)))
+            return std::nullopt;
+        return t;
+    };
     if (at == text.size()) {
         // No offset: local time of the device's zone. Two rounds settle the
         // offset on either side of a daylight-saving change.
         TimePoint guess = local - UtcOffset(local);
         guess = local - UtcOffset(guess);
-        return guess;
+        return writable(guess);
     }
-    if (text[at] == 'Z' && at + 1 == text.size()) return local;
+    if (text[at] == 'Z' && at + 1 == text.size()) return writable(local);
     if (text[at] != '+' && text[at] != '-') return std::nullopt;
     const int sign = text[at] == '-' ? -1 : 1;
     int oh = 0, om = 0;
@@ -257,7 +263,7 @@ std::optional<Clock::TimePoint> Clock::ParseIso8601(std::string_view text) {
     size_t minutesAt = at + 3;
     if (minutesAt < text.size() && text[minutesAt] == ':') ++minutesAt;
     if (!Digits(text, minutesAt, 2, om) || minutesAt + 2 != text.size() || oh > 23 || om > 59) return std::nullopt;
-    return local - sign * (hours(oh) + minutes(om));
+    return writable(local - sign * (hours(oh) + minutes(om)));
 }
 
 void Clock::SetSource(std::shared_ptr<Source> source) {

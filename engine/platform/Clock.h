@@ -67,7 +67,9 @@ public:
     static std::string FormatLocal(TimePoint at);
     // ISO 8601 date and time: "YYYY-MM-DDTHH:MM:SS", an optional fraction,
     // then "Z", "+HH:MM", "+HHMM" or nothing (local time of the device's
-    // zone). Empty for anything else, including impossible dates.
+    // zone). Empty for anything else, including impossible dates and
+    // instants outside 0001-01-02 to 9999-12-30 (UTC), whose local text in
+    // some time zone would not be a four-digit year.
     static std::optional<TimePoint> ParseIso8601(std::string_view text);
 
     // The device's clocks (nullptr), or a test's.

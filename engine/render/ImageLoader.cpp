@@ -53,8 +53,14 @@ std::optional<PixelImage> LoadSvg(const std::filesystem::path& file, float scale
         return std::nullopt;
     }
     if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
-    const int w = std::clamp(static_cast<int>(std::ceil(size->x * scale)), 1, kMaxSide);
-    const int h = std::clamp(static_cast<int>(std::ceil(size->y * scale)), 1, kMaxSide);
+    // Clamped while still a float: an SVG may claim any size, and turning a
+    // float the int cannot hold into an int is undefined.
+    const auto side = [](float length) {
+        const float pixels = std::ceil(length);
+        return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 1.0f, static_cast<float>(kMaxSide))) : 1;
+    };
+    const int w = side(size->x * scale);
+    const int h = side(size->y * scale);
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

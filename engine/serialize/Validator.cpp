@@ -138,6 +138,9 @@ Validator::Report Validator::Run(const std::filesystem::path& assetsDir) {
             }
         }
     }
+    if (report.filesChecked == 0 && report.problems.empty())
+        report.problems.push_back(assetsDir.string() +
+                                  ": holds no assets to check (no scenes, prefabs, data, sprites, materials, ...)");
     Resources::UnloadAll();
     Paths::SetAssetsPath(previousAssets);
     ProjectSettings::Reload();

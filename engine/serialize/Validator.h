@@ -3,8 +3,10 @@
 // waking anything, and lists every problem with file and field: unknown
 // fields and types, wrong value kinds, references to missing objects or
 // assets, unknown tags and layers, and build-list entries with no file.
-// File kinds that belong to the floors above (animator controllers, and any
-// later kind) register their own check by file-name suffix.
+// File kinds that belong to the floors above (animator controllers, sprites,
+// pictures, materials, shaders, meshes, and any later kind such as language
+// files and fonts) register their own check by file-name suffix. A folder
+// that is missing or holds nothing to check is itself a problem.
 
 #include <filesystem>
 #include <functional>

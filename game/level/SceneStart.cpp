@@ -1,5 +1,6 @@
 #include "game/level/SceneStart.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -17,7 +18,20 @@ bool StepUntilActive(int buildIndex, const std::function<void()>& step) {
 
 } // namespace
 
+namespace {
+
+// The first error the scene loader logged, as the reason a scene did not
+// load ("Scene file scenes/Level1.scene.json is not valid JSON: ...").
+std::string Reason(const Engine::Log::Capture& capture) {
+    for (const auto& e : capture.Entries())
+        if (e.level == Engine::LogLevel::Error) return e.text;
+    return "see the log";
+}
+
+} // namespace
+
 bool SceneStart::Open(int buildIndex, const std::function<void()>& step, std::string& error) {
+    const Engine::Log::Capture capture;
     if (buildIndex < 0 || buildIndex >= Engine::SceneManager::sceneCountInBuildSettings()) {
         error = "scene " + std::to_string(buildIndex) + " is not in the build";
         return false;
@@ -25,7 +39,7 @@ bool SceneStart::Open(int buildIndex, const std::function<void()>& step, std::st
     if (buildIndex != EntryBuildIndex) {
         Engine::SceneManager::LoadScene(EntryBuildIndex);
         if (!StepUntilActive(EntryBuildIndex, step)) {
-            error = "the entry scene did not load (see the log)";
+            error = "the entry scene did not load: " + Reason(capture);
             return false;
         }
         // The entry scene is awake. Asked for now, the scene wanted is the
@@ -36,7 +50,7 @@ bool SceneStart::Open(int buildIndex, const std::function<void()>& step, std::st
     Engine::SceneManager::LoadScene(buildIndex);
     const bool opened = StepUntilActive(buildIndex, step);
     Engine::Runtime::Current().sceneManager().DropPendingLoads();
-    if (!opened) error = "scene " + std::to_string(buildIndex) + " did not load (see the log)";
+    if (!opened) error = "scene " + std::to_string(buildIndex) + " did not load: " + Reason(capture);
     return opened;
 }
 

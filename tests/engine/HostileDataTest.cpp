@@ -129,3 +129,59 @@ TEST(HostileAssets, ValidateNamesDeepAndOutOfRangeScenesAndDoesNotCrash) {
 }
 
 } // namespace
+
+namespace {
+
+// A copy of the shipped assets with one broken file of each kind the game
+// draws, and a truncated level scene.
+TEST(HostileAssets, EveryCommandNamesABrokenAssetWithItsReason) {
+    const fs::path assets = fs::temp_directory_path() / ("korvane-broken-kinds-" + std::to_string(::getpid()));
+    fs::remove_all(assets);
+    fs::copy(KORVANE_ASSETS_DIR, assets, fs::copy_options::recursive);
+    Write(assets / "sprites/cars/car_hatchback.svg", "garbage");
+    Write(assets / "sprites/cars/ghost.sprite.json", R"({"texture": "sprites/cars/none.svg"})");
+    Write(assets / "sprites/cars/broken.png", "\x89PNG not really");
+    Write(assets / "materials/Bad.mat.json", R"({"shader": "Nope/None"})");
+    Write(assets / "materials/Huge.mat.json", R"({"shader": "Sprites/Default", "floats": {"_Inverted": 1e300}})");
+    Write(assets / "shaders/Bad.glsl", "void main() {}");
+    std::string level1;
+    {
+        std::ifstream in(assets / "scenes/Level1.scene.json");
+        level1.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    Write(assets / "scenes/Level1.scene.json", level1.substr(0, level1.size() / 2));
+
+    const auto validate = TestSupport::RunKorvaneProgram({"validate", assets.string()});
+    EXPECT_EQ(validate.exitCode, 1);
+    for (const char* expected : {
+             "sprites/cars/car_hatchback.svg: not a picture the game can draw: ",
+             "sprites/cars/car_hatchback.sprite.json: its texture 'sprites/cars/car_hatchback.svg' cannot be drawn",
+             "sprites/cars/ghost.sprite.json: ", "texture 'sprites/cars/none.svg' not found",
+             "sprites/cars/broken.png: not a picture the game can draw",
+             "materials/Bad.mat.json: its shader 'Nope/None' is not in shaders/",
+             "materials/Huge.mat.json: ", "'floats._Inverted' = 1e+300 is out of range for a real number",
+             "shaders/Bad.glsl: a shader needs a vertex and a fragment part",
+             "scenes/Level1.scene.json: not valid JSON",
+         })
+        EXPECT_NE(validate.out.find(expected), std::string::npos) << expected << "\n" << validate.out;
+
+    const auto autoplay = TestSupport::RunKorvaneProgram({"--assets", assets.string(), "autoplay", "--level", "1"});
+    EXPECT_EQ(autoplay.exitCode, 2);
+    EXPECT_NE(autoplay.err.find("did not load: Scene file scenes/Level1.scene.json is not valid JSON"), std::string::npos)
+        << autoplay.err;
+    fs::remove_all(assets);
+}
+
+TEST(HostileAssets, ValidateRefusesAnEmptyOrMissingFolder) {
+    const fs::path empty = fs::temp_directory_path() / ("korvane-empty-assets-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    const auto emptyRun = TestSupport::RunKorvaneProgram({"validate", empty.string()});
+    EXPECT_EQ(emptyRun.exitCode, 1);
+    EXPECT_NE(emptyRun.out.find("holds no assets to check"), std::string::npos) << emptyRun.out;
+    const auto missing = TestSupport::RunKorvaneProgram({"validate", (empty / "none").string()});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("there is no folder"), std::string::npos) << missing.err;
+    fs::remove(empty);
+}
+
+} // namespace
