@@ -13,9 +13,21 @@ int64_t NextInstanceId() {
 }
 } // namespace
 
-Object::Object() : _life(std::make_shared<ObjectLife>()), _instanceId(NextInstanceId()) { _life->object = this; }
+namespace {
+std::atomic<std::int64_t> liveObjects{0};
+} // namespace
 
-Object::~Object() { _life->object = nullptr; }
+Object::Object() : _life(std::make_shared<ObjectLife>()), _instanceId(NextInstanceId()) {
+    _life->object = this;
+    liveObjects.fetch_add(1, std::memory_order_relaxed);
+}
+
+Object::~Object() {
+    _life->object = nullptr;
+    liveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::int64_t Object::LiveCount() { return liveObjects.load(std::memory_order_relaxed); }
 
 void Object::Destroy(Object* object, float delay) {
     if (!object) return;

@@ -49,6 +49,10 @@ public:
 
     const std::shared_ptr<ObjectLife>& Life() const { return _life; }
 
+    // Objects alive in the process (game objects, components, assets): a
+    // long run that keeps growing this leaks.
+    static std::int64_t LiveCount();
+
 protected:
     friend class Runtime;
     friend class GameObject;
