@@ -10,9 +10,12 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Text.h"
+#include "text/TSTextMesh.h"
 #include "game/level/Constant.h"
 #include "game/level/GameManager.h"
+#include "game/screens/GoalScreen.h"
+#include "game/screens/LevelEndScreen.h"
+#include "engine/core/Scene.h"
 #include "game/sound/SoundManager.h"
 #include "game/traffic/Cars.h"
 #include "game/traffic/Path.h"
@@ -48,9 +51,17 @@ void TutorialManager::Reflect(Engine::Reflector& r) {
     r.Field("localizedTutorial", localizedTutorial);
     r.Field("AllDiamonds", AllDiamonds);
     r.Field("ProgressBar", ProgressBar);
+    r.Field("EndScreenInstance", EndScreenInstance);
     r.Field("endMessageShort", endMessageShort);
     r.Field("endMessageFull", endMessageFull);
     r.Field("EndPopup", EndPopup);
+}
+
+void TutorialManager::Awake() {
+    // The goal page would hold the map and wait for a start the tutorial
+    // never asks for.
+    for (Engine::GameObject* object : gameObject().scene().AllObjects())
+        if (object->GetComponent<GoalScreen>()) object->SetActive(false);
 }
 
 void TutorialManager::Start() {
@@ -65,6 +76,8 @@ void TutorialManager::Start() {
     if (Path* a = PathA.Get()) a->SetIsControlled(true);
     if (Path* b = PathB.Get()) b->SetIsControlled(true);
     if (Engine::Transform* bar = ProgressBar.Get()) bar->gameObject().SetActive(false);
+    // The diamonds come in with the lesson that needs them.
+    if (Engine::Transform* row = AllDiamonds.Get()) row->gameObject().SetActive(false);
 
     const Engine::Ref<TutorialManager> self(this);
     GameHelper::Helper::Instance()->WaitAndDo(FirstStepDelay, [self] {
@@ -73,8 +86,8 @@ void TutorialManager::Start() {
 
     _endMessageShort = LocalizationManager::GetMessage("POPUP_1");
     _endMessageFull = LocalizationManager::GetMessage("POPUP_2") + "\n\n" + LocalizationManager::GetMessage("POPUP_3");
-    if (Engine::Text* text = endMessageShort.Get()) text->text = _endMessageShort;
-    if (Engine::Text* text = endMessageFull.Get()) text->text = _endMessageFull;
+    if (Tessel::MultiText::TSTextMesh* text = endMessageShort.Get()) text->SetText(_endMessageShort);
+    if (Tessel::MultiText::TSTextMesh* text = endMessageFull.Get()) text->SetText(_endMessageFull);
 }
 
 void TutorialManager::Update() {
@@ -162,6 +175,7 @@ void TutorialManager::ReturnLevelToNormal() {
     if (TutorialEventGenerator* events = GetComponent<TutorialEventGenerator>()) events->SetEnabled(false);
     if (GameManager* game = GameManager::Instance.Get()) game->ResetProgress();
     if (Engine::Transform* bar = ProgressBar.Get()) bar->gameObject().SetActive(true);
+    if (LevelEndScreen* end = EndScreenInstance.Get()) end->MuteStarsSound();
     _lessonsEnded = true;
 }
 

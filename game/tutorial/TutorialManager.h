@@ -7,6 +7,11 @@
 // scene into an ordinary level that cannot be failed.
 //
 // Every timed action runs on the helper host and so ends with the scene.
+//
+// The tutorial has no goal page: it runs from the moment its scene opens.
+// Its scene shares the levels' interface, whose goal page the manager
+// switches off before that page wakes; the manager's object therefore comes
+// before the interface in the scene file.
 
 #include <memory>
 #include <string>
@@ -19,12 +24,15 @@
 namespace Engine {
 class GameObject;
 class SpriteRenderer;
-class Text;
 class Transform;
 } // namespace Engine
+namespace Tessel::MultiText {
+class TSTextMesh;
+}
 
 namespace Korvane {
 class Cars;
+class LevelEndScreen;
 class Path;
 class TrafficLight;
 } // namespace Korvane
@@ -58,10 +66,12 @@ public:
     Engine::Ref<Engine::Transform> AllDiamonds;
     // The level's progress bar, hidden during the lesson.
     Engine::Ref<Engine::Transform> ProgressBar;
+    // The level-end screen of the scene (its stars appear without sound).
+    Engine::Ref<LevelEndScreen> EndScreenInstance;
     // The two texts of the closing popup, and the popup, shown when the
     // level that follows the lessons ends.
-    Engine::Ref<Engine::Text> endMessageShort;
-    Engine::Ref<Engine::Text> endMessageFull;
+    Engine::Ref<Tessel::MultiText::TSTextMesh> endMessageShort;
+    Engine::Ref<Tessel::MultiText::TSTextMesh> endMessageFull;
     Engine::Ref<Engine::GameObject> EndPopup;
 
     // ---- State -------------------------------------------------------------
@@ -95,6 +105,7 @@ public:
     // The tip shown last (1 to 8), 0 before the first.
     int CurrentTip() const { return _currentTip; }
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void Reflect(Engine::Reflector& r) override;

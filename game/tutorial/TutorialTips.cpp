@@ -4,7 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/Text.h"
+#include "text/TSTextMesh.h"
 #include "text/LocalizationManager.h"
 
 ENGINE_REGISTER_TYPE(Korvane::Tutorial::TutorialTips, "Korvane::Tutorial::TutorialTips")
@@ -22,7 +22,11 @@ void TutorialTips::Update() {
     const Engine::SpriteRenderer* legacy = legacySpriteRenderer.Get();
     if (!legacy) return;
     const float alpha = legacy->color.a;
-    if (Engine::Text* text = message.Get()) text->color.a = alpha;
+    if (Tessel::MultiText::TSTextMesh* text = message.Get()) {
+        Engine::Color c = text->color();
+        c.a = alpha;
+        text->SetColor(c);
+    }
     if (Engine::SpriteRenderer* panel = thisSpriteRenderer.Get()) panel->color.a = alpha;
 }
 
@@ -53,7 +57,7 @@ int TutorialTips::CharacterCount(const std::string& text) {
 
 void TutorialTips::SetMessage(int index) {
     _text = Compose(index + 1);
-    if (Engine::Text* text = message.Get()) text->text = _text;
+    if (Tessel::MultiText::TSTextMesh* text = message.Get()) text->SetText(_text);
     SelfScale(CharacterCount(_text));
 }
 

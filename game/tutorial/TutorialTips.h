@@ -14,8 +14,10 @@
 
 namespace Engine {
 class SpriteRenderer;
-class Text;
-} // namespace Engine
+}
+namespace Tessel::MultiText {
+class TSTextMesh;
+}
 
 namespace Korvane::Tutorial {
 
@@ -30,7 +32,7 @@ public:
     static constexpr float PanelHeightScale = 2.0f;
 
     // The tip's text.
-    Engine::Ref<Engine::Text> message;
+    Engine::Ref<Tessel::MultiText::TSTextMesh> message;
     // The sprite whose alpha the tip follows (the tutorial's TextRenderer).
     Engine::Ref<Engine::SpriteRenderer> legacySpriteRenderer;
     // The panel's own sprite, found when the panel starts.

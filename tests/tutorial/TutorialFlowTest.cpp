@@ -6,7 +6,10 @@
 #include "tutorial/TutorialWorld.h"
 
 #include "engine/core/Log.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/Graphic.h"
+#include "game/screens/GoalPageStart.h"
+#include "game/screens/LevelEndScreen.h"
+#include "text/TSTextMesh.h"
 #include "game/progress/LevelState.h"
 #include "text/LocalizationManager.h"
 
@@ -27,6 +30,10 @@ class TutorialFlowTest : public TutorialScene {};
 
 TEST_F(TutorialFlowTest, TheSceneStartsInNoFailModeWithBothLanesHeldAndTheFirstStepHalfASecondLater) {
     Step();
+    // No goal page: the map runs as the scene opens.
+    EXPECT_EQ(Korvane::GoalPageStart::Page(), nullptr);
+    EXPECT_TRUE(Light().gameObject().activeInHierarchy());
+    EXPECT_TRUE(Game->LevelActive());
     EXPECT_FALSE(Game->CanFail());
     EXPECT_TRUE(GameProgress::LevelUnlocked(0));
     EXPECT_TRUE(GameProgress::LevelUnlocked(1));
@@ -198,8 +205,11 @@ TEST_F(TutorialFlowTest, StepFourStagesACrashAndEndsOnlyOnceTheWrecksAreCleared)
     ASSERT_TRUE(StepUntil([&] { return Current<State5>() != nullptr; }, 3.0f));
     EXPECT_FALSE(laneACar->gameObject().activeSelf()) << "the lane A car went back to the pool first";
     Advance(0.6f);
-    for (Engine::Transform* d : Manager->AllDiamonds->children())
-        EXPECT_FLOAT_EQ(d->gameObject().GetComponent<Engine::SpriteRenderer>()->color.a, 0.0f);
+    for (Engine::Transform* d : Manager->AllDiamonds->children()) {
+        const auto* picture = d->gameObject().GetComponent<Engine::Graphic>();
+        ASSERT_NE(picture, nullptr) << d->gameObject().name();
+        EXPECT_FLOAT_EQ(picture->color.a, 0.0f) << "the row faded out with the lesson";
+    }
 }
 
 TEST_F(TutorialFlowTest, StepFiveEndsTheLessonsAndTheLevelPlaysOnWithoutFailing) {
@@ -227,6 +237,8 @@ TEST_F(TutorialFlowTest, StepFiveEndsTheLessonsAndTheLevelPlaysOnWithoutFailing)
     EXPECT_FALSE(Manager->PathB->IsControlled());
     EXPECT_FALSE(Manager->GetComponent<TutorialEventGenerator>()->enabled());
     EXPECT_TRUE(Manager->ProgressBar->gameObject().activeSelf());
+    ASSERT_TRUE(Manager->EndScreenInstance);
+    EXPECT_TRUE(Manager->EndScreenInstance->starMuted);
     EXPECT_EQ(Game->CurrentScore(), 0);
     EXPECT_TRUE(Light().TakePlayerInput());
     Advance(4.6f);
@@ -248,8 +260,8 @@ TEST_F(TutorialFlowTest, StepFiveEndsTheLessonsAndTheLevelPlaysOnWithoutFailing)
     ASSERT_TRUE(Game->LastEndGameInfo().has_value());
     EXPECT_TRUE(Manager->EndPopupShown());
     EXPECT_TRUE(Manager->EndPopup->activeSelf());
-    EXPECT_EQ(Manager->endMessageShort->text, Manager->EndMessageShort());
-    EXPECT_EQ(Manager->endMessageFull->text, Manager->EndMessageFull());
+    EXPECT_EQ(Manager->endMessageShort->text(), Manager->EndMessageShort());
+    EXPECT_EQ(Manager->endMessageFull->text(), Manager->EndMessageFull());
     EXPECT_EQ(GameProgress::GetState(0), LevelState::ThreeStar);
 }
 

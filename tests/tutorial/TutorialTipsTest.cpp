@@ -15,6 +15,7 @@
 #include "engine/platform/Resources.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
+#include "text/TSTextMesh.h"
 #include "game/tutorial/TutorialTips.h"
 #include "text/LocalizationManager.h"
 
@@ -48,8 +49,9 @@ protected:
 };
 
 TEST_F(TutorialTipsTest, ATipJoinsItsThreeMessagesWithTheMiddleOneColouredAndSizesThePanel) {
-    auto* text = Engine::GameObject::Create("TipText")->AddComponent<Engine::Text>();
-    Tips->message = text;
+    Engine::GameObject* label = Engine::GameObject::Create("TipText");
+    auto* text = label->AddComponent<Engine::Text>();
+    Tips->message = label->AddComponent<Tessel::MultiText::TSTextMesh>();
     Tips->SetMessage(2); // tip 3
     EXPECT_EQ(Tips->Text(), "0123456789<color=#ef3860>abcdefghij</color>ABCDEFGHIJ");
     EXPECT_EQ(text->text, Tips->Text());
@@ -81,9 +83,10 @@ TEST_F(TutorialTipsTest, TheTipAndItsPanelFollowTheAlphaOfTheFadedSprite) {
     panel->color = {0.5f, 0.6f, 0.7f, 1.0f};
     auto* faded = Engine::GameObject::Create("TextRenderer")->AddComponent<Engine::SpriteRenderer>();
     Tips->legacySpriteRenderer = faded;
-    auto* text = Engine::GameObject::Create("TipText")->AddComponent<Engine::Text>();
+    Engine::GameObject* label = Engine::GameObject::Create("TipText");
+    auto* text = label->AddComponent<Engine::Text>();
     text->color = {0.1f, 0.2f, 0.3f, 1.0f};
-    Tips->message = text;
+    Tips->message = label->AddComponent<Tessel::MultiText::TSTextMesh>();
     faded->color = {1.0f, 1.0f, 1.0f, 0.3f};
     Rt.Step(1.0f / 60.0f);
     EXPECT_EQ(Tips->thisSpriteRenderer.Get(), panel);
