@@ -33,8 +33,15 @@ def fill_parent():
     return rect((0, 0), (1, 1), size=(0, 0))
 
 
-def node(name, components, children=(), active=True):
-    n = {"name": name, "components": list(components)}
+def node(name, components, children=(), active=True, localized_label=True):
+    components = list(components)
+    # Every label is a localized one: its TSTextMesh (listed before the plain
+    # text, so that what writes "a label's text" reaches it) shows the text,
+    # right to left where the language reads so.
+    if localized_label and any(c.get("component") == "Engine::UI::Text" for c in components):
+        at = next(i for i, c in enumerate(components) if c.get("component") == "Engine::UI::Text")
+        components.insert(at, {"component": "Tessel::MultiText::TSTextMesh"})
+    n = {"name": name, "components": components}
     if children:
         n["children"] = list(children)
     if not active:
@@ -389,7 +396,8 @@ def toast():
                           {"component": "GameHelper::UI::Toast", "_text": "Toast/Box/Text", "FadeDuration": 1,
                            "Wait": 1.5, "IgnoreTimeScale": True}], [
         node("Box", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 220), size=(900, 130))], [
-            node("Text", [fill_parent(), text("", 48, INK)]),
+            # The toast writes its plain text itself.
+            node("Text", [fill_parent(), text("", 48, INK)], localized_label=False),
         ]),
     ])
 

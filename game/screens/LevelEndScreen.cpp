@@ -162,13 +162,13 @@ void LevelEndScreen::ShowEndScreen(const EndGameInfo& info) {
     helper->WaitAndDo(TextFadeWait, [self, vip] {
         LevelEndScreen* screen = self.Get();
         if (!screen) return;
-        screen->TextFade(screen->EndTitleText.Get());
+        screen->TextFade(ScreenTexts::Graphic(screen->EndTitleText.Get()));
         if (vip) {
-            screen->TextFade(screen->InformationText.Get());
+            screen->TextFade(ScreenTexts::Graphic(screen->InformationText.Get()));
         } else {
-            screen->TextFade(screen->EndLine1.Get());
-            screen->TextFade(screen->EndLine2.Get());
-            screen->TextFade(screen->EndLine3.Get());
+            screen->TextFade(ScreenTexts::Graphic(screen->EndLine1.Get()));
+            screen->TextFade(ScreenTexts::Graphic(screen->EndLine2.Get()));
+            screen->TextFade(ScreenTexts::Graphic(screen->EndLine3.Get()));
         }
         for (const auto& graphic : screen->EndToFadeImages) screen->TextFade(graphic.Get());
     });
