@@ -2,13 +2,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/SaveFailures.h"
+#include "helper/ui/Toast.h"
 #include "text/LocalizationManager.h"
 
 namespace Korvane::SavedData {
 namespace {
 
+// The scene's toast, when it has one (the helper's toast shows nothing
+// without one; the log line is written either way).
+void SceneToast(const std::string& text) { GameHelper::UI::Toast::ShowNotification(text); }
+
 SaveFailureNotice::Toast& CurrentToast() {
-    static SaveFailureNotice::Toast toast;
+    static SaveFailureNotice::Toast toast = SceneToast;
     return toast;
 }
 
@@ -16,7 +21,7 @@ constexpr const char* FallbackText = "progress cannot be saved: {0}";
 
 } // namespace
 
-void SaveFailureNotice::SetToast(Toast toast) { CurrentToast() = std::move(toast); }
+void SaveFailureNotice::SetToast(Toast toast) { CurrentToast() = toast ? std::move(toast) : Toast(SceneToast); }
 
 std::string SaveFailureNotice::Text(const std::string& cause) {
     std::string text = LocalizationManager::GetMessage("SAVE_FAILED");

@@ -3,7 +3,8 @@
 // ("progress cannot be saved: <reason>"), and lets play go on. The text is the
 // language files' "SAVE_FAILED" message with the reason in place of "{0}",
 // or the English text when the languages have no such key. It goes to the
-// toast when the in-level screens have installed one, and always to the log.
+// scene's toast (GameHelper::UI::Toast) when the scene has one, and always to
+// the log.
 
 #include <functional>
 #include <string>
@@ -13,7 +14,8 @@ namespace Korvane::SavedData {
 class SaveFailureNotice {
 public:
     using Toast = std::function<void(const std::string& text)>;
-    // Where the notice is shown; an empty function shows it in the log only.
+    // Where the notice is shown instead of the scene's toast (tests); an
+    // empty function restores the scene's toast.
     static void SetToast(Toast toast);
 
     // The player's text for `cause`.

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Text.h"
+#include "helper/ui/Toast.h"
+#include "text/LocalizationManager.h"
 #include "engine/platform/SaveFailures.h"
 #include "game/progress/SaveFailureNotice.h"
 #include "support/RunKorvane.h"
@@ -87,6 +92,22 @@ TEST_F(SaveFailureTest, CommandsReportAFailedSaveAndBadValuesInOneLine) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+}
+
+TEST_F(SaveFailureTest, TheSceneToastShowsTheLanguageFilesText) {
+    SaveFailureNotice::SetToast({}); // the scene's toast
+    Engine::Runtime rt;
+    auto* box = Engine::GameObject::Create("Toast");
+    auto* toast = box->AddComponent<GameHelper::UI::Toast>();
+    auto* label = Engine::GameObject::Create("Text");
+    label->transform().SetParent(&box->transform());
+    label->AddComponent<Engine::Text>();
+    rt.Step(0.02f);
+    Korvane::LocalizationManager::Unload();
+    SaveFailures::Report("/data: No space left on device");
+    // Every run starts in Chinese: the language file's "SAVE_FAILED" text.
+    EXPECT_EQ(toast->ShownText(), "无法保存进度：/data: No space left on device");
+    Korvane::LocalizationManager::Unload();
 }
 
 TEST(CommandHelp, AutoplaySaysItUsesAScratchDataFolder) {
