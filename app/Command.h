@@ -26,6 +26,8 @@ struct AppOptions {
     uint64_t seed = 0;
     // Echo the log to the terminal.
     bool verbose = false;
+    // The interface language for the run, picked as the options page does.
+    std::string lang;
 };
 
 using CommandSetup = std::function<void(CLI::App&, const AppOptions&)>;

@@ -1,5 +1,5 @@
 // korvane play [--level N | --scene NAME] [--bot POLICY]: the game in a
-// window. With --bot the autoplay bot plays in the window, its taps posted to
+// window, from the entry scene unless a level or scene is named. With --bot the autoplay bot plays in the window, its taps posted to
 // the window's own event queue as mouse clicks, on a scratch copy of the
 // data folder.
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "game/level/GameManager.h"
 #include "game/screens/GoalPageStart.h"
 #include "game/level/SceneStart.h"
+#include "game/menus/LevelSelectScreen.h"
 
 
 namespace {
@@ -71,7 +72,7 @@ void PrintStats(const std::vector<double>& frames, double work) {
               << work / frames.size() * 1000.0 << " ms a frame\n";
 }
 
-void Play(const PlayOptions& o) {
+void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
     int width = 540, height = 960;
     std::string error;
     if (!Engine::LaunchTarget::ParseSize(o.size, width, height, error)) {
@@ -83,8 +84,10 @@ void Play(const PlayOptions& o) {
     // that does not exist is reported before any window opens.
     std::unique_ptr<Engine::Window> window;
     Engine::Runtime rt;
-    const bool isLevel = o.scene.empty();
-    const auto index = isLevel ? Engine::LaunchTarget::ForLevel(o.level, error) : Engine::LaunchTarget::ForScene(o.scene, error);
+    const bool isLevel = o.levelGiven;
+    const auto index = isLevel           ? Engine::LaunchTarget::ForLevel(o.level, error)
+                       : o.scene.empty() ? std::optional<int>(Korvane::SceneStart::EntryBuildIndex)
+                                         : Engine::LaunchTarget::ForScene(o.scene, error);
     if (!index) {
         std::cerr << "korvane play: " << error << "\n";
         throw CLI::RuntimeError(2);
@@ -115,6 +118,10 @@ void Play(const PlayOptions& o) {
     rt.AddSubsystem(std::make_unique<Engine::GLRenderer>(window.get()));
     auto input = std::make_shared<Engine::SdlInput>(*window);
     Engine::Input::SetSource(input);
+    if (!app.lang.empty() && !Korvane::MainMenu::LevelSelectScreen::PickLanguage(app.lang)) {
+        std::cerr << "korvane play: unknown language '" << app.lang << "'\n";
+        throw CLI::RuntimeError(2);
+    }
 
 
     using Clock = std::chrono::steady_clock;
@@ -138,7 +145,7 @@ void Play(const PlayOptions& o) {
     bool started = false, startTapped = false;
     last = next = Clock::now();
     std::unique_ptr<Korvane::Bot::TrafficBot> bot;
-    if (policy) bot = std::make_unique<Korvane::Bot::TrafficBot>(*policy, 1);
+    int botScene = -1;
 
     std::vector<double> frameTimes;
     double work = 0.0;
@@ -148,6 +155,15 @@ void Play(const PlayOptions& o) {
         last = now;
         frameTimes.push_back(dt);
 
+        if (policy) {
+            // A bot learns each level afresh: the menus may lead it into
+            // another one.
+            const int handle = Engine::SceneManager::GetActiveScene().handle();
+            if (handle != botScene) {
+                botScene = handle;
+                bot = std::make_unique<Korvane::Bot::TrafficBot>(*policy, 1);
+            }
+        }
         // The bot starts the level from its goal page as a player does, then
         // plays; without it the page waits for the player.
         if (bot && isLevel && !started) {
@@ -183,9 +199,9 @@ void Play(const PlayOptions& o) {
 
 } // namespace
 
-KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
+KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& appOptions) {
     auto o = std::make_shared<PlayOptions>();
-    auto* cmd = app.add_subcommand("play", "Play in a window (level 1 unless told otherwise)");
+    auto* cmd = app.add_subcommand("play", "Play in a window, from the start unless a level or scene is named");
     auto* level = cmd->add_option("--level", o->level, "Level to open (0 is the tutorial)")->check(Korvane::App::Arguments::Level());
     auto* scene = cmd->add_option("--scene", o->scene, "A scene of the build list by name, or a scene file, instead of a level");
     level->excludes(scene);
@@ -195,5 +211,8 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions&) {
     cmd->add_flag("--stats", o->stats, "Print the frame rate on closing");
     cmd->add_flag("--no-vsync", o->noVsync, "Do not wait for the display's refresh");
     cmd->add_option("--bot", o->bot, "Let the bot play in the window (smart, idle, random or tutorial), on a scratch copy of the data folder");
-    cmd->callback([o] { Play(*o); });
+    cmd->callback([o, level, &appOptions] {
+        o->levelGiven = level->count() > 0;
+        Play(*o, appOptions);
+    });
 })

@@ -30,17 +30,13 @@
 #include "game/bot/TrafficBot.h"
 #include "game/level/GameManager.h"
 #include "game/screens/GoalPageStart.h"
+#include "game/menus/LevelSelectScreen.h"
+#include "game/menus/MenuShots.h"
 #include "game/level/SceneStart.h"
 #include "game/bot/ScratchDataFolder.h"
 #include "game/progress/GameSettings.h"
 #include "text/DarkModeManager.h"
 
-#if __has_include("text/LocalizationManager.h")
-#include "text/LocalizationManager.h"
-#endif
-namespace Korvane {
-class LocalizationManager;
-}
 
 namespace {
 
@@ -74,29 +70,6 @@ constexpr double kLongestRun = 3600.0;
 // progress and stamina count) that goes away afterwards.
 
 
-// Picks the interface language as the options page does: after the first
-// lookup has loaded the languages (and started the run in Chinese, as every
-// run does). Without the localization in the build only the stored
-// preference is set.
-template <class Localization = Korvane::LocalizationManager>
-void ApplyLanguage(const std::string& code) {
-    if (code.empty()) return;
-    Engine::Prefs::SetString("Language", code);
-    if constexpr (requires(std::string s) {
-                      Localization::GetMessage(s);
-                      Localization::userLanguage = s;
-                      std::begin(Localization::validLanguages);
-                  }) {
-        Localization::GetMessage("PLAY");
-        bool known = false;
-        for (const auto& l : Localization::validLanguages) known = known || l == code;
-        if (!known) Fail("unknown language '" + code + "'");
-        Localization::userLanguage = code;
-    } else {
-        Engine::Log::Warning("This build has no localization; --lang only stores the preference \"Language\".");
-    }
-}
-
 void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
     int width = 540, height = 960;
     std::string error;
@@ -125,9 +98,14 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
     Engine::Runtime rt;
     auto& renderer = rt.AddSubsystem(std::make_unique<Engine::GLRenderer>(window.get()));
     renderer.SetEnabled(false);
-    ApplyLanguage(o.lang);
+    const std::string lang = o.lang.empty() ? app.lang : o.lang;
+    if (!lang.empty() && !Korvane::MainMenu::LevelSelectScreen::PickLanguage(lang)) Fail("unknown language '" + lang + "'");
 
-    const auto index = o.levelGiven ? Engine::LaunchTarget::ForLevel(o.level, error) : Engine::LaunchTarget::ForScene(o.scene, error);
+    // The menus' inner screens open through their scene.
+    const auto plan = o.levelGiven ? std::nullopt : Korvane::MainMenu::MenuShots::Find(o.scene);
+    if (plan && plan->before) plan->before();
+    const auto index = o.levelGiven ? Engine::LaunchTarget::ForLevel(o.level, error)
+                                    : Engine::LaunchTarget::ForScene(plan ? plan->scene : o.scene, error);
     if (!index) Fail(error);
     if (!Korvane::SceneStart::Open(*index, [&rt] { rt.Step(kFrame); }, error)) Fail(error);
 
@@ -163,6 +141,7 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
             else started = true;
         }
         if (!started) started = Korvane::GoalPageStart::Started();
+        if (plan && plan->afterFrame) plan->afterFrame(f * kFrame);
     }
 
     const Engine::PixelImage frame = renderer.ReadFrame();
@@ -177,7 +156,7 @@ void Shoot(const ShotOptions& o, const Korvane::App::AppOptions& app) {
 KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& appOptions) {
     auto o = std::make_shared<ShotOptions>();
     auto* cmd = app.add_subcommand("screenshot", "Run a scene or level for a while without a display and save the frame as PNG");
-    auto* scene = cmd->add_option("--scene", o->scene, "A scene of the build list by name, or a scene file");
+    auto* scene = cmd->add_option("--scene", o->scene, "A scene of the build list by name, a scene file, or a screen of the menus (LevelList, Languages, Consent, FadedSwitch)");
     auto* level = cmd->add_option("--level", o->level, "A level (0 is the tutorial), started as its goal page would")->check(Korvane::App::Arguments::Level());
     scene->excludes(level);
     cmd->add_option("--at", o->at, "Seconds to run before the picture is taken")->required();

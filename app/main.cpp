@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.seed, "Seed for every random draw of the run (repeatable runs)")
         ->check(Korvane::App::Arguments::Seed());
     app.add_flag("--verbose", options.verbose, "Also echo the game's log to the terminal (it always goes to korvane.log in the data folder)");
+    app.add_option("--lang", options.lang, "Interface language for this run (en, de, ar, ...), as the language page picks it");
     app.require_subcommand(0, 1);
     // Global folders take effect before any sub-command runs.
     app.parse_complete_callback([&options] {

@@ -17,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/platform/Url.h"
 #include "services/cloud/CloudGames.h"
 #include "engine/motion/Pool.h"
 #include "engine/render/Camera.h"
@@ -84,6 +85,7 @@ void GameManager::Reflect(Engine::Reflector& r) {
     r.Field("levelData", levelData);
     r.Field("darkModeManager", darkModeManager);
     r.Field("isDarkModeAvailable", isDarkModeAvailable);
+    r.Field("DeveloperPageUrl", DeveloperPageUrl);
 }
 
 void GameManager::Awake() {
@@ -433,6 +435,8 @@ void GameManager::SetDarkMode(bool value, bool instant) {
 void GameManager::ToggleDarkMode(bool instant) { SetDarkMode(!darkMode, instant); }
 
 void GameManager::ToggleSound(bool value) { SoundManager::SetMuted(!value); }
+
+void GameManager::TurnOnOffCloud(bool) { Engine::Url::Open(DeveloperPageUrl); }
 
 // ---- Progress ---------------------------------------------------------------
 

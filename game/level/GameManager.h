@@ -54,6 +54,9 @@ public:
     Engine::AssetRef<LevelData> levelData;
     Engine::Ref<DarkModeManager> darkModeManager;
     bool isDarkModeAvailable = true;
+    // The publisher's developer page in the app store (the cloud button of
+    // the level list opens it).
+    std::string DeveloperPageUrl;
 
     // ---- State of the running level ---------------------------------------
     // Copied from the level data when the manager wakes.
@@ -138,6 +141,9 @@ public:
     void SetDarkMode(bool value, bool instant);
     void ToggleDarkMode(bool instant = false);
     void ToggleSound(bool value);
+    // Opens the publisher's developer page; the value and the stored cloud
+    // preference are left as they are.
+    void TurnOnOffCloud(bool value);
 
     // ---- Progress ----------------------------------------------------------
     // Loads the progress for the running build (scenes - 4 + 1 slots);
