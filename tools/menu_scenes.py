@@ -297,7 +297,7 @@ def menu_scene():
         obj("GameManager", [{"component": "Korvane::GameManager", "ScreenFaderTemplate": "prefabs/ui/ScreenFader",
                              "darkModeManager": "Dark Mode",
                              "DeveloperPageUrl": "https://play.google.com/store/apps/developer?id=Korvane"}]),
-        obj("SoundManager", [{"component": "Korvane::SoundManager"}]),
+        {"prefab": "prefabs/sound/SoundManager"},
         dark_mode(),
         canvas("Main Menu Canvas", 0, [main_menu, obj("Cover", [stretch(), image("sprites/menus/fade_white")], active=False)]),
         canvas("Level Select Canvas", 10, [level_select]),
