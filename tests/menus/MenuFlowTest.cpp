@@ -174,7 +174,7 @@ TEST_F(MenuFlowTest, ALockedLevelOffersUnlockAndARewardOpensIt) {
     EXPECT_TRUE(entry.LockedImageComponent->gameObject().activeSelf());
     EXPECT_FALSE(entry.StarImageComponent->gameObject().activeSelf());
 
-    List().ScrollObject->GoToElement(2);
+    List().ScrollObject->GoToScreen(2);
     Step(2);
     EXPECT_FALSE(Object(ListPlay)->activeSelf());
     EXPECT_TRUE(Object(ListUnlock)->activeSelf());

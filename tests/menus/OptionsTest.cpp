@@ -11,6 +11,7 @@
 #include "engine/ui/ScrollSnap.h"
 #include "engine/ui/Text.h"
 #include "game/level/GameManager.h"
+#include "game/menus/LanguageButton.h"
 #include "game/menus/LevelButton.h"
 #include "game/sound/SoundManager.h"
 #include "helper/sound/SoundManager.h"
@@ -95,17 +96,18 @@ TEST_F(OptionsTest, CloudLeaderboardsAndLanguagesStartHidden) {
 
 TEST_F(OptionsTest, TheLanguagePageOpensOnTheCurrentLanguageAndSavingReloadsTheTexts) {
     List().OnLanguagesButtonDown();
+    Step(2);
     ASSERT_TRUE(List().LanguagesMenu->activeSelf());
     const int zh = 2; // every run starts in Chinese
     EXPECT_EQ(LevelSelectScreen::LastSelectLanguageIndex, zh);
     EXPECT_EQ(List().LanguagesScrollObject->SelectedIndex(), zh);
     // One entry per language, named in its own language.
-    ASSERT_EQ(List().LanguagesScrollObject->ElementCount(), 17);
-    EXPECT_EQ(List().LanguagesScrollObject->Element(0)->GetComponentInChildren<Engine::Text>()->text, "English");
-    EXPECT_EQ(List().LanguagesScrollObject->Element(16)->GetComponentInChildren<Engine::Text>()->text, "عربى");
+    ASSERT_EQ(List().LanguagesScrollObject->elementCount(), 17);
+    EXPECT_EQ(List().LanguageEntries()[0]->LanguageName(), "English");
+    EXPECT_EQ(List().LanguageEntries()[16]->LanguageName(), "عربى");
 
     // Opening it again changes nothing.
-    List().LanguagesScrollObject->GoToElement(5);
+    List().LanguagesScrollObject->GoToScreen(5);
     List().OnLanguagesButtonDown();
     EXPECT_EQ(List().LanguagesScrollObject->SelectedIndex(), 5);
 
