@@ -169,9 +169,6 @@ public:
     bool Played(std::string_view name) const { return Count(name) > 0; }
     void ClearEvents();
 
-    // One haptic pulse of `kind`, only while vibration is on.
-    static void Haptic(Engine::Haptics::Kind kind);
-
     // Every clip field with its name, in field order (arrays as "Name[i]").
     std::vector<std::pair<std::string, const Clip*>> ClipFields() const;
 
