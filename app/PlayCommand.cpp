@@ -31,6 +31,7 @@
 #include "game/screens/GoalPageStart.h"
 #include "game/level/SceneStart.h"
 #include "game/menus/LevelSelectScreen.h"
+#include "helper/ui/ScreenFader.h"
 
 
 namespace {
@@ -148,33 +149,36 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
     int botScene = -1;
 
     std::vector<double> frameTimes;
+    // Frames of the faded scene switches (the cover coming in or going out).
+    std::vector<double> switchFrames;
     double work = 0.0;
     while (!rt.quitRequested()) {
         const auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         frameTimes.push_back(dt);
+        if (GameHelper::ScreenFader::IsFading()) switchFrames.push_back(dt);
 
         if (policy) {
-            // A bot learns each level afresh: the menus may lead it into
-            // another one.
+            // A bot learns each level afresh, once the level has started (a
+            // goal page holds the map back): the menus may lead it into
+            // another level. A level opened directly is started from its
+            // goal page as a player does; without a bot the page waits for
+            // the player.
             const int handle = Engine::SceneManager::GetActiveScene().handle();
             if (handle != botScene) {
                 botScene = handle;
-                bot = std::make_unique<Korvane::Bot::TrafficBot>(*policy, 1);
+                bot.reset();
+                started = false;
             }
-        }
-        // The bot starts the level from its goal page as a player does, then
-        // plays; without it the page waits for the player.
-        if (bot && isLevel && !started) {
-            started = Korvane::GoalPageStart::Started();
-            if (!started && !startTapped && frame >= 1) {
+            if (!started && isLevel && !startTapped && frame >= 1) {
                 startTapped = true;
                 if (const auto button = Korvane::GoalPageStart::ButtonPoint(false)) input->QueueTap(*button);
-                else started = !Korvane::GoalPageStart::Page(); // the tutorial runs as it opens
             }
+            if (!started) started = Korvane::GoalPageStart::Started() || !Korvane::GoalPageStart::Page();
+            if (started && !bot) bot = std::make_unique<Korvane::Bot::TrafficBot>(*policy, 1);
         }
-        if (bot && (started || !isLevel))
+        if (bot)
             if (const auto point = bot->Decide(input->tapIdle())) input->QueueTap(*point);
         rt.Step(static_cast<float>(std::min(dt, 0.25)));
         window->Swap();
@@ -193,6 +197,9 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
     if (o.stats) {
         // The first frame after the load says nothing about the pace.
         if (frameTimes.size() > 2) PrintStats(std::vector<double>(frameTimes.begin() + 1, frameTimes.end()), work);
+        if (!switchFrames.empty())
+            std::cout << "faded switches: " << switchFrames.size() << " frames, slowest "
+                      << *std::max_element(switchFrames.begin(), switchFrames.end()) * 1000.0 << " ms\n";
         PrintLevelStats();
     }
 }

@@ -60,6 +60,8 @@ constexpr float RadToDeg = 57.29578f;
 constexpr float InputDelayAfterStart = 0.5f;
 // The map is switched off this long after the level ended.
 constexpr float MapShutdownDelay = 1.5f;
+// The game's one screen fader, for scenes that name none.
+constexpr const char* SharedScreenFader = "prefabs/ui/ScreenFader";
 
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
@@ -513,6 +515,12 @@ void GameManager::LoadAsynced(const std::shared_ptr<Engine::AsyncOperation>& op,
     if (!op) return; // the scene loader has said why
     // The fade runs on scaled time and would stand still in a paused level.
     Engine::Time::SetTimeScale(1.0f);
+    if (!ScreenFader::Instance) {
+        // A scene opened on its own (a level started directly) may have no
+        // fader yet: the shared one is made on the spot.
+        const auto shared = Engine::Resources::Load<Engine::Prefab>(SharedScreenFader);
+        if (shared) Engine::Instantiate(*shared);
+    }
     if (!ScreenFader::Instance) {
         // Without a cover nothing would ever allow the switch: go without
         // the fade rather than hang on the old scene.
