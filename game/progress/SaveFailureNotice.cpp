@@ -1,6 +1,8 @@
 #include "game/progress/SaveFailureNotice.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneManager.h"
 #include "engine/platform/SaveFailures.h"
 #include "helper/ui/Toast.h"
 #include "text/LocalizationManager.h"
@@ -8,9 +10,36 @@
 namespace Korvane::SavedData {
 namespace {
 
-// The scene's toast, when it has one (the helper's toast shows nothing
-// without one; the log line is written either way).
-void SceneToast(const std::string& text) { GameHelper::UI::Toast::ShowNotification(text); }
+// The scene's toast. A save that fails while a scene is still being built
+// (the level manager loads the progress as it wakes) comes before the
+// scene's toast exists: the notice then waits for the next scene that has
+// finished loading and shows there.
+struct Waiting {
+    std::string text;
+    const Engine::Runtime* world = nullptr;
+};
+
+Waiting& WaitingNotice() {
+    static Waiting waiting;
+    return waiting;
+}
+
+void SceneToast(const std::string& text) {
+    if (GameHelper::UI::Toast::Instance) {
+        GameHelper::UI::Toast::ShowNotification(text);
+        return;
+    }
+    Waiting& waiting = WaitingNotice();
+    waiting.text = text;
+    if (!Engine::Runtime::HasCurrent() || waiting.world == &Engine::Runtime::Current()) return;
+    waiting.world = &Engine::Runtime::Current();
+    Engine::SceneManager::sceneLoaded().Subscribe([](Engine::Scene&) {
+        Waiting& w = WaitingNotice();
+        if (w.text.empty() || !GameHelper::UI::Toast::Instance) return;
+        GameHelper::UI::Toast::ShowNotification(w.text);
+        w.text.clear();
+    });
+}
 
 SaveFailureNotice::Toast& CurrentToast() {
     static SaveFailureNotice::Toast toast = SceneToast;
