@@ -327,9 +327,23 @@ TEST_P(EachLevel, NoCarMeetsAHazardOrBackgroundTrafficUnlessALightLetItGo) {
     };
     std::vector<Counting> counting;
     std::vector<std::pair<std::string, Line>> dangers;
+    // Where a route runs on a bridge deck, by the layer zones it passes.
+    const auto onBridgeAt = [&](const Line& route) {
+        std::vector<bool> deck;
+        bool onBridge = false;
+        for (const Vector2& p : route.points) {
+            for (Korvane::LayerChanger* z : All<Korvane::LayerChanger>())
+                if (z->GetComponent<Engine::BoxCollider2D>()->OverlapPoint(p))
+                    onBridge = z->roadType == Korvane::LayerChanger::RoadType::Bridge;
+            deck.push_back(onBridge);
+        }
+        return deck;
+    };
+    std::vector<std::vector<bool>> countingDeck;
     for (Korvane::Path* lane : All<Korvane::Path>()) {
         if (lane->CountPoint) {
             counting.push_back({lane->gameObject().name(), RouteOf(*lane), {}});
+            countingDeck.push_back(onBridgeAt(counting.back().route));
             continue;
         }
         // Background traffic on a bridge deck meets nobody below.
@@ -365,9 +379,12 @@ TEST_P(EachLevel, NoCarMeetsAHazardOrBackgroundTrafficUnlessALightLetItGo) {
     // Every stretch of a counting route near a danger lies a short way past
     // one of the route's lights, so a light can keep the car out of it.
     constexpr float GuardedStretch = 8.0f;
-    for (const auto& c : counting)
+    for (size_t ci = 0; ci < counting.size(); ++ci)
         for (const auto& [what, line] : dangers)
-            for (size_t i = 0; i < c.route.points.size(); ++i) {
+            for (size_t i = 0; i < counting[ci].route.points.size(); ++i) {
+                const Counting& c = counting[ci];
+                // A counting car up on a deck meets nothing on the ground.
+                if (countingDeck[ci][i]) continue;
                 float d = 0;
                 line.Project(c.route.points[i], &d);
                 if (d >= Clearance) continue;
@@ -450,6 +467,16 @@ TEST_P(EachLevel, AFingerOnALightsHeadSwitchesIt) {
         const Engine::Transform* head = light->Light->transform().parent();
         const Vector3 outward = glm::normalize(head->position() - light->transform().position());
         const Vector3 screen = Engine::Camera::main()->WorldToScreenPoint(head->position() + outward * 0.25f);
+        if (light->OnlyDoubleTapMode) {
+            // Such a light ignores a lone tap, and a double tap opens it for good.
+            input->Tap({screen.x, screen.y});
+            Run(0.1f);
+            EXPECT_EQ(light->currentState, Korvane::TrafficLight::State::Red) << light->gameObject().name();
+            input->Tap({screen.x, screen.y});
+            Run(0.1f);
+            EXPECT_EQ(light->currentState, Korvane::TrafficLight::State::Green) << light->gameObject().name();
+            continue;
+        }
         input->Tap({screen.x, screen.y});
         Run(0.1f);
         EXPECT_EQ(light->currentState, Korvane::TrafficLight::State::Yellow) << light->gameObject().name();
@@ -487,12 +514,7 @@ TEST_P(EachLevel, LeftAloneTheLevelFailsAtTheTenthDiamond) {
         EXPECT_NE(cap.Entries()[i].level, Engine::LogLevel::Error) << cap.Entries()[i].text;
 }
 
-// The levels whose maps pass every check below; the others still fail one
-// of them (queues too short for the idle run, a tap reaching a neighbouring
-// light, a tram through a light's zone) and are being reworked.
-constexpr int FullyCheckedLevels[] = {1, 3, 4, 5, 9, 11, 12, 14, 19, 20, 21, 22, 26};
-
-INSTANTIATE_TEST_SUITE_P(Levels, EachLevel, ::testing::ValuesIn(FullyCheckedLevels), LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, EachLevel, ::testing::ValuesIn(Levels), LevelName);
 
 TEST_F(LevelScene, EachKindOfHazardFirstAppearsInItsOwnLevelAndTheCitiesDiffer) {
     // The level where each thing is first met, and nothing else new there.

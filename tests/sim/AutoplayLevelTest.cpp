@@ -111,9 +111,7 @@ TEST(AutoplayLevelTest, AchievementsFireAtLevelsSixTwelveEighteenTwentyFourAndTh
 }
 
 TEST(AutoplayLevelTest, ABotThatNeverTapsLosesByTheTenthDiamond) {
-    // Levels whose queues are long enough for ten angry drivers; the others
-    // are being reworked.
-    for (const int level : {1, 3, 4, 5, 9, 11, 12, 14, 19, 20, 21, 22, 26}) {
+    for (const int level : ShippedLevels) {
         const AutoplayResult r = Play(level, 1, BotPolicy::Idle);
         EXPECT_EQ(r.Status, "Failure") << r.ToJsonLine();
         EXPECT_EQ(r.Angry + r.Accidents, 10) << r.ToJsonLine();

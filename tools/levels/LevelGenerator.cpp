@@ -353,7 +353,8 @@ void Builder::PlaceLights() {
             float centre = first - LightHalfAlong - LightReach - 0.1f;
             while (centre > 2.0f && BoxTouchesOthers(route, r.s.line.At(centre), r.s.line.DirectionAt(centre)))
                 centre -= SampleStep;
-            stop = centre - LightToStop;
+            // A whole number of tenths from the start: lights sit on round places.
+            stop = std::floor((centre - LightToStop) * 10.0f) / 10.0f;
         }
         if (stop < 4.5f || stop > r.s.line.length() - 2.0f) {
             Problem(src.line, "the light on lane '" + src.lane + "' leaves no room for a queue of three cars (stop at " +
