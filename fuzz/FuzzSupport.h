@@ -1,7 +1,9 @@
 #pragma once
-// What every fuzz target shares: a scratch data folder (in memory when the
-// machine has /dev/shm) made the persistent data path, and a quiet log, set
-// up once per process.
+// What every fuzz target shares: a scratch data folder made the persistent
+// data path, and a quiet log, set up once per process. The folder is made in
+// the working directory (scripts/fuzz runs each target in a scratch folder
+// it removes afterwards: libFuzzer ends without running exit handlers), or
+// in $KORVANE_FUZZ_DATA when that is set.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,17 +20,12 @@ namespace FuzzSupport {
 
 inline const std::filesystem::path& DataFolder() {
     static const std::filesystem::path folder = [] {
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        auto dir = base / ("korvane-fuzz-" + std::to_string(::getpid()));
+        const char* chosen = std::getenv("KORVANE_FUZZ_DATA");
+        const std::filesystem::path base = chosen && *chosen ? std::filesystem::path(chosen) : std::filesystem::current_path();
+        auto dir = base / ("korvane-fuzz-data-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir);
         Engine::Log::SetConsoleEnabled(false);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(DataFolder(), ignored);
-        });
         return dir;
     }();
     return folder;
