@@ -101,6 +101,15 @@ void FontFace::Shape(const char32_t* text, int textLength, int start, int length
     hb_buffer_destroy(buf);
 }
 
+bool FontFace::InkExtent(uint32_t glyph, int pixelSize, float& top, float& bottom) {
+    SetSize(pixelSize);
+    if (FT_Load_Glyph(_face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
+    const FT_Glyph_Metrics& m = _face->glyph->metrics;
+    top = static_cast<float>(m.horiBearingY) / 64.0f;
+    bottom = static_cast<float>(m.horiBearingY - m.height) / 64.0f;
+    return true;
+}
+
 bool FontFace::Rasterize(uint32_t glyph, int pixelSize, bool bold, bool italic, GlyphBitmap& out) {
     SetSize(pixelSize);
     if (FT_Load_Glyph(_face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return false;

@@ -48,6 +48,10 @@ public:
     void Shape(const char32_t* text, int textLength, int start, int length, bool rightToLeft, int pixelSize,
                std::vector<ShapedGlyph>& out);
 
+    // How far a glyph's ink reaches above (top) and below (bottom, negative
+    // when under) the baseline, in pixels at a size.
+    bool InkExtent(uint32_t glyph, int pixelSize, float& top, float& bottom);
+
     // A glyph's picture; synthetic bold and italic for faces without them.
     bool Rasterize(uint32_t glyph, int pixelSize, bool bold, bool italic, GlyphBitmap& out);
 

@@ -212,7 +212,27 @@ void TextLayout::Build(const RichTextResult& text, const TextLayoutSettings& s, 
                 for (size_t q = k; q < e; ++q) line.order.push_back(paragraphStart + order[q]);
                 shaped.clear();
                 ci.font.face->Shape(p, n, lo, hi - lo, rtl, ci.px, shaped);
-                const FontFace::Metrics m = ci.font.face->MetricsAt(ci.px);
+                FontFace::Metrics m = ci.font.face->MetricsAt(ci.px);
+                const float px = static_cast<float>(ci.px);
+                if (m.lineHeight > 1.5f * px && !shaped.empty()) {
+                    // Fonts with very tall line boxes (Arabic ones leave room
+                    // for marks stacked far above and below) would shrink
+                    // their texts against Latin ones; the box follows the
+                    // ink of what is written, never below a Latin line's.
+                    float inkTop = 0.0f, inkBottom = 0.0f;
+                    for (const auto& g : shaped) {
+                        float top = 0, bottom = 0;
+                        if (ci.font.face->InkExtent(g.glyph, ci.px, top, bottom)) {
+                            inkTop = std::max(inkTop, top + g.yOffset);
+                            inkBottom = std::min(inkBottom, bottom + g.yOffset);
+                        }
+                    }
+                    const float ascender = std::min(m.ascender, std::max(inkTop, 1.07f * px));
+                    const float descender = std::max(m.descender, std::min(inkBottom, -0.3f * px));
+                    m.lineHeight = std::min(m.lineHeight, (ascender - descender) * 1.15f);
+                    m.ascender = ascender;
+                    m.descender = descender;
+                }
                 line.ascender = std::max(line.ascender, m.ascender);
                 line.descender = std::min(line.descender, m.descender);
                 line.height = std::max(line.height, m.lineHeight);
