@@ -267,14 +267,8 @@ TEST_F(Screens, TheBackKeyPausesResumesAndLeavesAsTheButtonsDo) {
     Input->PressKey(Engine::KeyCode::Escape);
     Step(2);
     EXPECT_TRUE(manager->GamePaused()) << "one press pauses, and the pause page it opens does not answer it";
-    Input->PressKey(Engine::KeyCode::Escape);
-    Step(2);
-    EXPECT_FALSE(manager->GamePaused()) << "on the pause page the back key continues";
 
     // A platform pause report while the pause page is open resumes the game.
-    Input->PressKey(Engine::KeyCode::Escape);
-    Step(2);
-    ASSERT_TRUE(manager->GamePaused());
     Rt->SendApplicationPause(true);
     EXPECT_FALSE(manager->GamePaused());
 
@@ -296,6 +290,18 @@ TEST_F(Screens, TheBackKeyPausesResumesAndLeavesAsTheButtonsDo) {
     EXPECT_TRUE(!endScreenTaps || !endScreenTaps->enabled()) << "the level list button was not pressed";
     for (int i = 0; i < 600 && Engine::SceneManager::GetActiveScene().handle() == before; ++i) Step();
     EXPECT_EQ(Engine::SceneManager::GetActiveScene().buildIndex(), 2) << "the menu scene opens";
+}
+
+TEST_F(Screens, TheBackKeyOnThePausePageLeavesForTheLevelList) {
+    GameManager* manager = OpenAndStart(1);
+    Run(0.6f);
+    Input->PressKey(Engine::KeyCode::Escape);
+    Step(2);
+    ASSERT_TRUE(manager->GamePaused());
+    const int before = Engine::SceneManager::GetActiveScene().handle();
+    Input->PressKey(Engine::KeyCode::Escape);
+    for (int i = 0; i < 600 && Engine::SceneManager::GetActiveScene().handle() == before; ++i) Step();
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().buildIndex(), 2) << "the level list's scene opens";
 }
 
 TEST_F(Screens, TheToastFadesOnRealTimeAndRestartsWhenShownAgain) {
