@@ -123,6 +123,8 @@ void StepRatios(int samples) {
 
 void HeadlessSpeed(const Korvane::App::AppOptions& options) {
     std::vector<double> speeds;
+    // How long the level lasts, to turn the whole process's time into a speed.
+    double simulated = 0;
     for (int i = 0; i < 3; ++i) {
         AutoplaySession::Options o;
         o.Level = 1;
@@ -131,6 +133,7 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
         const double t = ThreadSeconds();
         const auto result = session.Run();
         const double cpu = ThreadSeconds() - t;
+        simulated = result.SimulatedSeconds;
         if (cpu > 0) speeds.push_back(result.SimulatedSeconds / cpu);
     }
     std::printf("\nHeadless speed, level 1 with the smart bot:\n");
@@ -145,14 +148,6 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
     };
     std::vector<double> wall, cpu;
     long autoplayPeak = 0;
-    double simulated = 0;
-    {
-        // How long the level lasts, to turn the whole process's time into a speed.
-        AutoplaySession::Options o;
-        o.Level = 1;
-        o.Seed = 1;
-        simulated = AutoplaySession(o).Run().SimulatedSeconds;
-    }
     for (int i = 0; i < 5; ++i) {
         const auto f = RunSelf(with({"autoplay", "--level", "1", "--seed", "1"}));
         if (!f.ok) continue;
