@@ -45,7 +45,11 @@ protected:
 
 TEST_F(TapInputTest, OneTapLetsExactlyOneCarThroughAndTheLightClosesBehindIt) {
     StartLevel();
-    auto [first, second] = QueueTwo();
+    // Plain names rather than a structured binding: the lambdas below
+    // capture them, which not every compiler we build with accepts.
+    const auto queued = QueueTwo();
+    Cars* first = queued.first;
+    Cars* second = queued.second;
     EXPECT_NEAR(first->CarFront().x, -1.0f, 0.1f) << "the first car did not stop at the stop point";
 
     TapLight();
