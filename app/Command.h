@@ -42,6 +42,16 @@ inline bool AddCommand(CommandSetup setup) {
     return true;
 }
 
+// Looks at the command line before it is parsed and may hand the whole run
+// to another program (the headless korvane passes window runs to
+// korvane-window); returns only when this program is to run it.
+using Handover = std::function<void(int argc, char** argv)>;
+
+inline Handover& BeforeParse() {
+    static Handover handover;
+    return handover;
+}
+
 } // namespace Korvane::App
 
 #define KORVANE_COMMAND_CONCAT_INNER(a, b) a##b

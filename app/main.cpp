@@ -1,5 +1,7 @@
 // The `korvane` command: the game and its tools. Sub-commands live in their
-// own files in app/ and register themselves (app/Command.h).
+// own files in app/ and register themselves (app/Command.h). The same main()
+// serves both programs: `korvane` (headless, app/WindowDispatch.cpp hands
+// window runs on) and `korvane-window` (every command, the window's too).
 //
 // Exit codes: 0 done; 1 the command's own failure (problems found, a save
 // that cannot be read, progress that could not be saved); 2 the command line
@@ -28,6 +30,7 @@ int ReportSaveFailures(int code) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto& handover = Korvane::App::BeforeParse()) handover(argc, argv);
     CLI::App app{"Korvane: guide the city's traffic safely through its junctions."};
     app.set_version_flag("--version", std::string("korvane ") + KORVANE_VERSION);
     Korvane::App::AppOptions options;

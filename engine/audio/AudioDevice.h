@@ -1,7 +1,10 @@
 #pragma once
-// The one sound output of the process: SDL_mixer opened on the system's
-// device, or on SDL's dummy driver when there is none (logged once), so that
-// sound never stops the game. Every clip plays on a mixer channel; a start
+// The one sound output of the process. In the window program: SDL_mixer
+// opened on the system's device, or on SDL's dummy driver when there is none
+// (logged once), so that sound never stops the game (AudioDeviceSdl.cpp). In
+// the headless program: a silent device that plays each start for its clip's
+// length in the game's unscaled time, with the same channels, handles and
+// counts, and records nothing (AudioDeviceHeadless.cpp). Every clip plays on a mixer channel; a start
 // hands out a handle (channel and serial) that only controls that one start,
 // so a source never stops a channel that another source has taken over.
 //
@@ -13,9 +16,9 @@
 #include <string>
 #include <vector>
 
-struct Mix_Chunk;
-
 namespace Engine {
+
+class AudioClip;
 
 struct AudioChannel {
     int channel = -1;
@@ -38,10 +41,10 @@ public:
     // "pulseaudio", "alsa", "dummy", "disk", ... ("" while closed).
     static std::string DriverName();
 
-    // Starts `chunk` on a free channel at `volume` (0..1); `loop` repeats it
+    // Starts `clip` on a free channel at `volume` (0..1); `loop` repeats it
     // until stopped. When every channel is busy the oldest single clip gives
     // way; an empty handle when the mixer is closed or holds only loops.
-    static AudioChannel Start(Mix_Chunk* chunk, bool loop, float volume);
+    static AudioChannel Start(const AudioClip& clip, bool loop, float volume);
     // True while that start still plays (paused counts as playing).
     static bool IsPlaying(const AudioChannel& handle);
     static bool IsPaused(const AudioChannel& handle);

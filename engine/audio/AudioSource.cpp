@@ -45,7 +45,7 @@ void AudioSource::StartMain() {
     if (Muted()) return;
     AudioClip* c = clip.Get();
     if (!c) return;
-    _main = AudioDevice::Start(c->chunk(), _loop, _volume);
+    _main = AudioDevice::Start(*c, _loop, _volume);
 }
 
 void AudioSource::Play() {
@@ -83,7 +83,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& other, float vol
     }
     Prune();
     const float scale = std::clamp(volumeScale, 0.0f, 1.0f);
-    if (AudioChannel ch = AudioDevice::Start(other->chunk(), false, _volume * scale)) {
+    if (AudioChannel ch = AudioDevice::Start(*other, false, _volume * scale)) {
         _oneShots.push_back({ch, scale});
         // A one-shot started while the source is paused waits with it.
         if (_state == State::Paused) AudioDevice::Pause(ch);

@@ -1,6 +1,7 @@
 #pragma once
 // Short haptic pulses of four kinds. On a desktop the first haptic device
-// (a rumble pad, or a game controller that can rumble) plays them; where a
+// (a rumble pad, or a game controller that can rumble) plays them, in the
+// window program; where a
 // platform has its own vibrator (the Android services bridge), it installs
 // a back end that takes every pulse instead. With neither, a request is a
 // no-op that is logged once.
@@ -38,6 +39,12 @@ public:
     // (tests, the bot, the record of a run).
     static const std::vector<Kind>& Requested();
     static void ClearRequested();
+
+private:
+    // Plays a pulse on the system's haptic device; false when there is none.
+    // SDL's rumble devices in the window program (HapticsSdl.cpp); the
+    // headless program has no device (HapticsHeadless.cpp).
+    static bool SystemPlay(const Pulse& pulse);
 };
 
 } // namespace Engine

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include <SDL2/SDL_locale.h>
-#include <SDL2/SDL_stdinc.h>
+#include <cstdlib>
 
 namespace Engine {
 namespace {
@@ -46,15 +45,44 @@ bool Known(const std::vector<std::string>& known, const std::string& code) {
 std::vector<Locale::Entry> Locale::Preferred() {
     if (Override()) return *Override();
     std::vector<Entry> out;
-    SDL_Locale* list = SDL_GetPreferredLocales();
-    if (!list) return out;
-    for (const SDL_Locale* l = list; l->language; ++l) {
-        Entry e = Normalize({l->language, l->country ? l->country : ""});
+    for (const Entry& raw : SystemList()) {
+        Entry e = Normalize(raw);
         // "C" and "POSIX" name no language.
         if (e.language.empty() || e.language == "c" || e.language == "posix") continue;
         out.push_back(std::move(e));
     }
-    SDL_free(list);
+    return out;
+}
+
+std::vector<Locale::Entry> Locale::FromEnvironment() {
+    // LANG first, then LANGUAGE's colon-separated list of fallbacks; each
+    // entry loses its ".encoding" and "@modifier", and "C" is no language.
+    // (The LC_* variables choose formats, not the language a person reads.)
+    std::string list;
+    if (const char* lang = std::getenv("LANG")) list = lang;
+    if (const char* fallbacks = std::getenv("LANGUAGE")) {
+        if (!list.empty()) list += ':';
+        list += fallbacks;
+    }
+    std::vector<Entry> out;
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = list.find(':', begin);
+        if (end == std::string::npos) end = list.size();
+        std::string item = list.substr(begin, end - begin);
+        begin = end + 1;
+        if (const auto cut = item.find('.'); cut != std::string::npos) item.resize(cut);
+        if (const auto cut = item.find('@'); cut != std::string::npos) item.resize(cut);
+        if (item.empty() || item == "C") continue;
+        Entry e;
+        if (const auto sep = item.find('_'); sep != std::string::npos) {
+            e.language = item.substr(0, sep);
+            e.country = item.substr(sep + 1);
+        } else {
+            e.language = item;
+        }
+        out.push_back(std::move(e));
+    }
     return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The device's language, from the operating system's list of preferred
-// locales (SDL_GetPreferredLocales: the system settings on a phone, LANG,
-// LC_ALL and LC_MESSAGES on a desktop).
+// locales: SDL_GetPreferredLocales in the window program (the system
+// settings on a phone, LANG and LANGUAGE on a Linux desktop), the same
+// variables read directly in the headless program.
 
 #include <optional>
 #include <string>
@@ -30,9 +31,18 @@ public:
     // The same choice for a given list of preferred locales.
     static std::string Match(const std::vector<Entry>& preferred, const std::vector<std::string>& known);
 
+    // LANG, then the fallbacks listed in LANGUAGE, as a Linux desktop names
+    // its preferred locales (before normalising: "pt_BR", "de").
+    static std::vector<Entry> FromEnvironment();
+
     // Replaces what the system reports (tests, a forced language); nullopt
     // asks the system again.
     static void SetPreferredOverride(std::optional<std::vector<Entry>> preferred);
+
+private:
+    // What the system reports, before normalising: LocaleSdl.cpp asks SDL,
+    // LocaleHeadless.cpp reads the environment.
+    static std::vector<Entry> SystemList();
 };
 
 } // namespace Engine

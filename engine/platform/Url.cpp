@@ -1,7 +1,5 @@
 #include "engine/platform/Url.h"
 
-#include <SDL2/SDL.h>
-
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -26,8 +24,9 @@ bool Url::Open(const std::string& url) {
     }
     OpenedLinks().push_back(url);
     if (CustomOpener()) return CustomOpener()(url);
-    if (SDL_OpenURL(url.c_str()) != 0) {
-        Log::Warning("Could not open " + url + ": " + SDL_GetError());
+    std::string reason;
+    if (!SystemOpen(url, reason)) {
+        Log::Warning("Could not open " + url + ": " + reason);
         return false;
     }
     return true;

@@ -25,6 +25,11 @@ public:
     // Every link asked for since the start or the last clear, oldest first.
     static const std::vector<std::string>& Opened();
     static void ClearOpened();
+
+private:
+    // The system's opener: SDL's in the window program (UrlSdl.cpp); the
+    // headless program has none and refuses every link (UrlHeadless.cpp).
+    static bool SystemOpen(const std::string& url, std::string& reason);
 };
 
 } // namespace Engine

@@ -1,0 +1,207 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+
+namespace Engine {
+namespace {
+
+constexpr int MixChannels = 32;
+constexpr int MaxMixChannels = 256;
+constexpr int ChunkSamples = 1024;
+
+struct DeviceState {
+    bool tried = false;
+    bool open = false;
+    std::string driver;
+    std::vector<uint64_t> serials; // the serial of the last start on each channel
+    std::vector<bool> loops;       // whether that start loops
+    uint64_t nextSerial = 1;
+    uint64_t started = 0;
+    float master = 1.0f;
+
+    std::mutex captureLock;
+    bool capturing = false;
+    std::vector<int16_t> captured;
+};
+
+DeviceState& State() {
+    static DeviceState state;
+    return state;
+}
+
+int ToMixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+void CloseAtExit() {
+    DeviceState& s = State();
+    if (!s.open) return;
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.open = false;
+}
+
+// Called on the audio thread with the finished mix.
+void SDLCALL CaptureMix(void*, Uint8* stream, int len) {
+    DeviceState& s = State();
+    std::lock_guard lock(s.captureLock);
+    if (!s.capturing) return;
+    const auto* samples = reinterpret_cast<const int16_t*>(stream);
+    s.captured.insert(s.captured.end(), samples, samples + len / static_cast<int>(sizeof(int16_t)));
+}
+
+bool OpenMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // No format changes allowed: SDL converts to whatever the device takes,
+    // so the mix, the decoded clips and a capture all share one format.
+    if (Mix_OpenAudioDevice(AudioDevice::Frequency, AUDIO_S16SYS, AudioDevice::OutputChannels, ChunkSamples, nullptr, 0) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool Owns(const AudioChannel& h) {
+    const DeviceState& s = State();
+    return s.open && h.channel >= 0 && h.channel < static_cast<int>(s.serials.size()) && s.serials[h.channel] == h.serial;
+}
+
+// A channel that plays nothing, growing the mixer when every one is busy.
+// With the mixer at its largest, the single clip that started longest ago
+// gives way (loops are music and sirens: they keep their channels).
+int FreeChannel(DeviceState& s) {
+    for (int i = 0; i < static_cast<int>(s.serials.size()); ++i)
+        if (!Mix_Playing(i)) return i;
+    const int count = static_cast<int>(s.serials.size());
+    if (count < MaxMixChannels) {
+        const int grown = Mix_AllocateChannels(std::min(count * 2, MaxMixChannels));
+        s.serials.resize(grown, 0);
+        s.loops.resize(grown, false);
+        if (count < grown) return count;
+    }
+    int oldest = -1;
+    for (int i = 0; i < static_cast<int>(s.serials.size()); ++i)
+        if (!s.loops[i] && (oldest < 0 || s.serials[i] < s.serials[oldest])) oldest = i;
+    if (oldest >= 0) Mix_HaltChannel(oldest);
+    return oldest;
+}
+
+} // namespace
+
+bool AudioDevice::Ensure() {
+    DeviceState& s = State();
+    if (s.tried) return s.open;
+    s.tried = true;
+    if (!OpenMixer()) {
+        const std::string reason = SDL_GetError();
+        Log::Info("Audio: no sound device (" + reason + "); playing on the dummy driver");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (!OpenMixer()) {
+            Log::Warning(std::string("Audio: the dummy driver failed too (") + SDL_GetError() + "); the game is silent");
+            return false;
+        }
+    }
+    s.open = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    s.driver = driver ? driver : "";
+    s.serials.assign(Mix_AllocateChannels(MixChannels), 0);
+    s.loops.assign(s.serials.size(), false);
+    Mix_MasterVolume(ToMixVolume(s.master));
+    Mix_SetPostMix(CaptureMix, nullptr);
+    std::atexit(CloseAtExit);
+    return true;
+}
+
+void AudioDevice::PreferSilentOutput() {
+    const DeviceState& s = State();
+    if (s.tried || std::getenv("SDL_AUDIODRIVER")) return;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
+bool AudioDevice::IsOpen() { return State().open; }
+
+std::string AudioDevice::DriverName() { return State().driver; }
+
+AudioChannel AudioDevice::Start(const AudioClip& clip, bool loop, float volume) {
+    DeviceState& s = State();
+    Mix_Chunk* chunk = clip.chunk();
+    if (!chunk || !Ensure()) return {};
+    const int channel = FreeChannel(s);
+    if (channel < 0) {
+        Log::Warning("Audio: every mixer channel plays a loop; a clip was not played");
+        return {};
+    }
+    // The volume first: the channel is idle, so no sound leaves it at the
+    // volume of its previous clip.
+    Mix_Volume(channel, ToMixVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        Log::Warning(std::string("Audio: a clip could not start: ") + Mix_GetError());
+        return {};
+    }
+    ++s.started;
+    s.serials[channel] = s.nextSerial++;
+    s.loops[channel] = loop;
+    return {channel, s.serials[channel]};
+}
+
+bool AudioDevice::IsPlaying(const AudioChannel& h) { return Owns(h) && Mix_Playing(h.channel) != 0; }
+
+bool AudioDevice::IsPaused(const AudioChannel& h) { return IsPlaying(h) && Mix_Paused(h.channel) != 0; }
+
+void AudioDevice::Halt(const AudioChannel& h) {
+    if (Owns(h)) Mix_HaltChannel(h.channel);
+}
+
+void AudioDevice::Pause(const AudioChannel& h) {
+    if (IsPlaying(h)) Mix_Pause(h.channel);
+}
+
+void AudioDevice::Resume(const AudioChannel& h) {
+    if (IsPlaying(h)) Mix_Resume(h.channel);
+}
+
+void AudioDevice::SetVolume(const AudioChannel& h, float volume) {
+    if (Owns(h)) Mix_Volume(h.channel, ToMixVolume(volume));
+}
+
+void AudioDevice::SetMasterVolume(float volume) {
+    DeviceState& s = State();
+    s.master = std::clamp(volume, 0.0f, 1.0f);
+    if (s.open) Mix_MasterVolume(ToMixVolume(s.master));
+}
+
+uint64_t AudioDevice::ChannelsStarted() { return State().started; }
+
+int AudioDevice::ChannelsPlaying() { return State().open ? Mix_Playing(-1) : 0; }
+
+void AudioDevice::BeginCapture() {
+    Ensure();
+    DeviceState& s = State();
+    std::lock_guard lock(s.captureLock);
+    s.captured.clear();
+    s.capturing = true;
+}
+
+std::vector<int16_t> AudioDevice::EndCapture() {
+    DeviceState& s = State();
+    std::lock_guard lock(s.captureLock);
+    s.capturing = false;
+    return std::move(s.captured);
+}
+
+bool AudioDevice::Capturing() {
+    DeviceState& s = State();
+    std::lock_guard lock(s.captureLock);
+    return s.capturing;
+}
+
+} // namespace Engine

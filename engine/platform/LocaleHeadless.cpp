@@ -1,0 +1,7 @@
+#include "engine/platform/Locale.h"
+
+namespace Engine {
+
+std::vector<Locale::Entry> Locale::SystemList() { return FromEnvironment(); }
+
+} // namespace Engine
