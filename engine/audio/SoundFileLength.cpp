@@ -66,7 +66,9 @@ std::optional<size_t> OggSamples(const std::vector<unsigned char>& d, std::strin
             break;
         }
     }
-    if (rate == 0 || !sawLast) {
+    // A stream cut short plays up to its last whole page, as a decoder
+    // reads it.
+    if (rate == 0 || (!sawLast && frames == 0)) {
         error = "the Ogg stream is cut short";
         return std::nullopt;
     }

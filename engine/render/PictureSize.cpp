@@ -57,7 +57,10 @@ std::optional<std::string> Attribute(const std::string& tag, const std::string& 
     return std::nullopt;
 }
 
-// A length in absolute units, in pixels at 96 per inch; empty for relative
+// librsvg's resolution when none is set.
+constexpr double kDpi = 90.0;
+
+// A length in absolute units, in pixels at kDpi; empty for relative
 // units (%, em, ex) and for what is not a length.
 std::optional<double> Pixels(const std::string& text) {
     const char* begin = text.c_str();
@@ -66,9 +69,9 @@ std::optional<double> Pixels(const std::string& text) {
     if (end == begin || !std::isfinite(value)) return std::nullopt;
     std::string unit(end);
     while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.pop_back();
-    static const std::pair<const char*, double> kUnits[] = {{"", 1.0},           {"px", 1.0},         {"in", 96.0},
-                                                            {"cm", 96.0 / 2.54}, {"mm", 96.0 / 25.4}, {"pt", 96.0 / 72.0},
-                                                            {"pc", 96.0 / 6.0}};
+    static const std::pair<const char*, double> kUnits[] = {{"", 1.0},           {"px", 1.0},         {"in", kDpi},
+                                                            {"cm", kDpi / 2.54}, {"mm", kDpi / 25.4}, {"pt", kDpi / 72.0},
+                                                            {"pc", kDpi / 6.0}};
     for (const auto& [name, scale] : kUnits)
         if (unit == name) return value * scale;
     return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // A picture's own size in pixels, read from the file's header without any
 // picture library: a PNG's IHDR chunk; an SVG's root width and height in
-// absolute units (px, or in/cm/mm/pt/pc at 96 per inch), else its viewBox.
+// absolute units (px, or in/cm/mm/pt/pc at 90 pixels per inch), else its viewBox.
 // The headless program sizes sprites with it; it gives what ImageLoader's
 // decoders give for the same files.
 
