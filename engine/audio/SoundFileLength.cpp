@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
@@ -13,6 +13,10 @@ namespace {
 
 // Sound files larger than this are not game sounds.
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+// What is read of a file: its start, and for Ogg its end, where the last
+// page is (a page is at most 65307 bytes).
+constexpr std::uintmax_t kHeadBytes = 8u << 10;
+constexpr std::uintmax_t kTailBytes = 2 * 65536u;
 
 uint32_t Le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -30,45 +34,64 @@ size_t AtMixerRate(uint64_t frames, uint32_t rate) {
 // a Vorbis stream is its identification header: "\x01vorbis", a version, the
 // channel count and the sample rate. The granule position of the stream's
 // last page is the number of sample frames it decodes to.
-std::optional<size_t> OggSamples(const std::vector<unsigned char>& d, std::string& error) {
-    uint32_t rate = 0;
+struct OggPage {
+    bool valid = false;
+    bool last = false;
+    uint64_t granule = 0;
+    size_t bodyStart = 0, bodySize = 0, end = 0;
+};
+
+OggPage ReadPage(const std::vector<unsigned char>& d, size_t at) {
+    OggPage p;
+    if (at + 27 > d.size() || std::memcmp(&d[at], "OggS", 4) != 0 || d[at + 4] != 0) return p;
+    const size_t segments = d[at + 26];
+    if (at + 27 + segments > d.size()) return p;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += d[at + 27 + i];
+    p.bodyStart = at + 27 + segments;
+    p.bodySize = body;
+    p.end = p.bodyStart + body;
+    if (p.end > d.size()) return p;
+    p.valid = true;
+    p.last = (d[at + 5] & 0x04) != 0;
+    p.granule = Le64(&d[at + 6]);
+    return p;
+}
+
+// Walks the pages from `at`; the granule position of the last one that
+// closes a packet, when the walk reaches the stream's last page or the end of
+// the bytes; 0 when `at` is no page boundary.
+uint64_t LastGranule(const std::vector<unsigned char>& d, size_t at) {
     uint64_t frames = 0;
-    bool sawLast = false;
-    size_t at = 0;
-    while (at + 27 <= d.size()) {
-        if (std::memcmp(&d[at], "OggS", 4) != 0 || d[at + 4] != 0) {
-            error = "a broken Ogg page at byte " + std::to_string(at);
-            return std::nullopt;
-        }
-        const unsigned char type = d[at + 5];
-        const uint64_t granule = Le64(&d[at + 6]);
-        const size_t segments = d[at + 26];
-        if (at + 27 + segments > d.size()) break;
-        size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += d[at + 27 + i];
-        const size_t start = at + 27 + segments;
-        if (start + body > d.size()) break;
-        if (rate == 0) {
-            if (body < 16 || std::memcmp(&d[start], "\x01vorbis", 7) != 0) {
-                error = "not an Ogg Vorbis stream";
-                return std::nullopt;
-            }
-            rate = Le32(&d[start + 12]);
-            if (rate == 0) {
-                error = "the Vorbis stream names no sample rate";
-                return std::nullopt;
-            }
-        }
-        if (granule != UINT64_MAX) frames = granule;
-        at = start + body;
-        if (type & 0x04) {
-            sawLast = true;
-            break;
-        }
+    while (at < d.size()) {
+        const OggPage p = ReadPage(d, at);
+        if (!p.valid) return 0;
+        if (p.granule != UINT64_MAX) frames = p.granule;
+        if (p.last) break;
+        at = p.end;
     }
-    // A stream cut short plays up to its last whole page, as a decoder
-    // reads it.
-    if (rate == 0 || (!sawLast && frames == 0)) {
+    return frames;
+}
+
+std::optional<size_t> OggSamples(const std::vector<unsigned char>& head, const std::vector<unsigned char>& tail,
+                                 std::string& error) {
+    const OggPage first = ReadPage(head, 0);
+    if (!first.valid || first.bodySize < 16 || std::memcmp(&head[first.bodyStart], "\x01vorbis", 7) != 0) {
+        error = "not an Ogg Vorbis stream";
+        return std::nullopt;
+    }
+    const uint32_t rate = Le32(&head[first.bodyStart + 12]);
+    if (rate == 0) {
+        error = "the Vorbis stream names no sample rate";
+        return std::nullopt;
+    }
+    // The tail starts anywhere: the first place from which whole pages run
+    // to its end is a page boundary. (A stream cut short plays up to its last
+    // whole page, as a decoder reads it.)
+    uint64_t frames = 0;
+    for (size_t at = 0; at + 4 <= tail.size() && frames == 0; ++at)
+        if (tail[at] == 'O' && std::memcmp(&tail[at], "OggS", 4) == 0) frames = LastGranule(tail, at);
+    if (frames == 0) {
         error = "the Ogg stream is cut short";
         return std::nullopt;
     }
@@ -120,15 +143,26 @@ std::optional<size_t> SoundFileLength::MixerSamples(const std::filesystem::path&
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
-        error = "cannot read the sound file";
-        return std::nullopt;
-    }
+    const auto read = [&in](std::uintmax_t from, std::uintmax_t count) {
+        std::vector<unsigned char> out(static_cast<size_t>(count));
+        in.seekg(static_cast<std::streamoff>(from));
+        in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(count));
+        out.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        in.clear();
+        return out;
+    };
+    // A WAV's chunks, or an Ogg stream's first page, lie at the start; an Ogg
+    // stream's length in its last page, at the end.
+    const std::vector<unsigned char> head = read(0, std::min<std::uintmax_t>(bytes, kHeadBytes));
     std::optional<size_t> samples;
-    if (data.size() >= 4 && std::memcmp(data.data(), "OggS", 4) == 0) samples = OggSamples(data, error);
-    else if (data.size() >= 4 && std::memcmp(data.data(), "RIFF", 4) == 0) samples = WavSamples(data, error);
-    else error = "not an OGG Vorbis or WAV file";
+    if (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) {
+        const std::uintmax_t tailBytes = std::min<std::uintmax_t>(bytes, kTailBytes);
+        samples = OggSamples(head, read(bytes - tailBytes, tailBytes), error);
+    } else if (head.size() >= 4 && std::memcmp(head.data(), "RIFF", 4) == 0) {
+        samples = WavSamples(bytes <= kHeadBytes ? head : read(0, bytes), error);
+    } else {
+        error = "not an OGG Vorbis or WAV file";
+    }
     if (samples && *samples == 0) {
         error = "the sound holds no samples";
         return std::nullopt;
