@@ -52,11 +52,13 @@ struct ProcessFigures {
     long peakKiB = 0;
 };
 
-// Runs this program again with `args`, output discarded, and measures it.
+// Runs the headless `korvane` beside this program with `args`, output
+// discarded, and measures it (window runs pass on to korvane-window within
+// the same process, so they are measured whole too).
 ProcessFigures RunSelf(const std::vector<std::string>& args) {
     ProcessFigures f;
     std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "korvane";
     if (ec) return f;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -156,7 +158,8 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
         autoplayPeak = std::max(autoplayPeak, f.peakKiB);
     }
     if (!cpu.empty())
-        std::printf("  whole autoplay process   %8.0fx real time (processor time), %.0fx by wall time, %.1f ms wall\n",
+        std::printf("  whole autoplay process   %8.0fx real time (processor time), %.0fx by wall time, %.1f ms wall"
+                    " (the headless korvane)\n",
                     simulated / Median(cpu), simulated / Median(wall), Median(wall) * 1e3);
     std::vector<double> progressWall;
     const auto data = std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()));

@@ -46,7 +46,7 @@ bool NeedsWindowProgram(int argc, char** argv) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::filesystem::path window = (ec ? std::filesystem::path(argv[0]) : self).parent_path() / "korvane-window";
     const std::string path = window.string();
-    argv[0] = const_cast<char*>(path.c_str());
+    // argv[0] stays as the player typed it: help and messages name `korvane`.
     ::execv(path.c_str(), argv);
     std::cerr << "korvane: this needs the window program '" << path << "', which cannot be started: "
               << std::strerror(errno) << "\n";

@@ -25,9 +25,14 @@ std::optional<std::filesystem::path>& AssetsOverride() {
 }
 
 std::filesystem::path ExecutableDir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path{} : exe.parent_path();
+    // The program's file does not move while it runs: asked once, not on
+    // every asset lookup.
+    static const std::filesystem::path dir = [] {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::path{} : exe.parent_path();
+    }();
+    return dir;
 }
 
 } // namespace
