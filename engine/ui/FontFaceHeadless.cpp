@@ -7,7 +7,12 @@ namespace Engine {
 // Texts are laid out only to be drawn, and the headless program draws
 // nothing: it opens no font (and links neither FreeType nor HarfBuzz).
 // A text asked for its layout here comes out empty, with one log line.
-FontFace::~FontFace() = default;
+FontFace::~FontFace() {
+    // Open makes no face here, so there is never a FreeType face or a
+    // HarfBuzz font to close.
+    (void)_face;
+    (void)_hb;
+}
 
 FontFace* FontFace::Open(const std::string&, int) {
     static const bool logged = [] {
