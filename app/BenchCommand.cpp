@@ -161,15 +161,18 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
         std::printf("  whole autoplay process   %8.0fx real time (processor time), %.0fx by wall time, %.1f ms wall"
                     " (the headless korvane)\n",
                     simulated / Median(cpu), simulated / Median(wall), Median(wall) * 1e3);
+    // The start as a player's first command sees it: a data folder that
+    // does not exist yet, each time.
     std::vector<double> progressWall;
     const auto data = std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()));
-    for (int i = 0; i < 5; ++i) {
-        const auto f = RunSelf(with({"--data-dir", data.string(), "progress"}));
+    for (int i = 0; i < 21; ++i) {
+        const auto f = RunSelf(with({"--data-dir", (data / std::to_string(i)).string(), "progress"}));
         progressWall.push_back(f.wallSeconds);
     }
     std::error_code removed;
     std::filesystem::remove_all(data, removed);
-    std::printf("  whole progress process   %8.1f ms wall (start to exit)\n", Median(progressWall) * 1e3);
+    std::printf("  whole progress process   %8.1f ms wall (start to exit, fresh data folder)\n",
+                Median(progressWall) * 1e3);
 
     const auto shot = std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()) + ".png");
     const auto s = RunSelf(with({"screenshot", "--level", "3", "--at", "5", "--out", shot.string()}));
