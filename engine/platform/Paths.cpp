@@ -24,6 +24,11 @@ std::optional<std::filesystem::path>& AssetsOverride() {
     return dir;
 }
 
+std::optional<std::filesystem::path>& CacheOverride() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
 std::filesystem::path ExecutableDir() {
     // The program's file does not move while it runs: asked once, not on
     // every asset lookup.
@@ -71,6 +76,15 @@ std::filesystem::path Paths::AssetsPath() {
 }
 
 void Paths::SetAssetsPath(const std::filesystem::path& dir) { AssetsOverride() = dir; }
+
+std::filesystem::path Paths::CachePath() {
+    if (CacheOverride()) return *CacheOverride();
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "korvane";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".cache" / "korvane";
+    return std::filesystem::temp_directory_path() / "korvane-cache";
+}
+
+void Paths::SetCachePath(const std::filesystem::path& dir) { CacheOverride() = dir; }
 
 namespace {
 

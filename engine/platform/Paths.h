@@ -1,6 +1,6 @@
 #pragma once
 // Where the game keeps its files: the persistent data folder (saves,
-// preferences, the local cloud store) and the read-only assets.
+// preferences, the local cloud store), the read-only assets and the cache.
 
 #include <filesystem>
 
@@ -17,6 +17,12 @@ public:
     // beside the executable, else the source tree's assets (developer builds).
     static std::filesystem::path AssetsPath();
     static void SetAssetsPath(const std::filesystem::path& dir);
+
+    // Files the game can always make again (rasterised pictures): set
+    // explicitly, else $XDG_CACHE_HOME/korvane, else ~/.cache/korvane. Not
+    // created here; a writer makes what it needs.
+    static std::filesystem::path CachePath();
+    static void SetCachePath(const std::filesystem::path& dir);
 };
 
 } // namespace Engine

@@ -59,9 +59,29 @@ void SetTextureParameters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
+// A one-channel picture is coverage: the texture reads as white with that
+// coverage in alpha, as a colour picture of it would.
 void Upload(const PixelImage& image) {
+    const bool coverage = image.channels() == 1;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, coverage ? 1 : 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, image.width(), image.height(), 0, coverage ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.data());
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    const GLint straight[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    for (int i = 0; i < 4; ++i)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, coverage ? swizzle[i] : straight[i]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+}
+
+// Sends the rectangle `r` of `image` into the bound texture at the same place.
+void UploadPart(const PixelImage& image, const PixelRect& r, int atX, int atY) {
+    const bool coverage = image.channels() == 1;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, image.width());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, atX, atY, r.width, r.height, coverage ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.pixel(r.x, r.y));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 void FindCameras(GameObject& object, Camera*& best) {
@@ -72,7 +92,8 @@ void FindCameras(GameObject& object, Camera*& best) {
 
 } // namespace
 
-GLRenderer::GLRenderer(Window* window, bool gles) : _window(window), _gles(window ? window->gles() : gles) {
+GLRenderer::GLRenderer(Window* window, bool gles)
+    : _window(window), _gles(window ? window->gles() : gles), _cache(2048, RasterCache::DefaultFolder()) {
     glGenVertexArrays(1, &_vao);
     glGenVertexArrays(1, &_emptyVao);
     glGenBuffers(1, &_vbo);
@@ -88,6 +109,13 @@ GLRenderer::GLRenderer(Window* window, bool gles) : _window(window), _gles(windo
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RenderVertex), reinterpret_cast<void*>(offsetof(RenderVertex, r)));
     glBindVertexArray(0);
 
+}
+
+ShaderProgram* GLRenderer::Fallback() {
+    // Built only when an asset shader is missing or broken: every program
+    // costs the GL driver memory for the rest of the run.
+    if (_fallbackTried) return _default;
+    _fallbackTried = true;
     ShaderSource fallback;
     fallback.name = "Sprites/Default (built in)";
     fallback.body = kFallbackShader;
@@ -96,6 +124,7 @@ GLRenderer::GLRenderer(Window* window, bool gles) : _window(window), _gles(windo
     if (!program) Log::Error("The built-in sprite shader does not compile: " + error);
     _default = program.get();
     if (program) _programs.push_back(std::move(program));
+    return _default;
 }
 
 GLRenderer::~GLRenderer() {
@@ -107,6 +136,7 @@ GLRenderer::~GLRenderer() {
         if (p.id) glDeleteTextures(1, &p.id);
     for (const auto& [key, d] : _dynamic)
         if (d.id) glDeleteTextures(1, &d.id);
+    if (_copyFramebuffer) glDeleteFramebuffers(1, &_copyFramebuffer);
     glDeleteBuffers(1, &_vbo);
     glDeleteBuffers(1, &_ibo);
     glDeleteVertexArrays(1, &_vao);
@@ -122,8 +152,8 @@ Camera* GLRenderer::FindCamera() {
     return best;
 }
 
-ShaderProgram& GLRenderer::ProgramFor(const std::string& shader) {
-    if (const auto it = _byName.find(shader); it != _byName.end()) return it->second ? *it->second : *_default;
+ShaderProgram* GLRenderer::ProgramFor(const std::string& shader) {
+    if (const auto it = _byName.find(shader); it != _byName.end()) return it->second ? it->second : Fallback();
     ShaderProgram* found = nullptr;
     if (const auto source = ShaderSource::Find(shader)) {
         std::string error;
@@ -134,22 +164,45 @@ ShaderProgram& GLRenderer::ProgramFor(const std::string& shader) {
             Log::Error("Shader '" + shader + "' does not compile; drawing with the default sprite shader. " + error);
         }
     }
-    if (!found && shader != "Sprites/Default") found = &ProgramFor("Sprites/Default");
-    if (!found) found = _default;
+    if (!found && shader != "Sprites/Default") found = ProgramFor("Sprites/Default");
+    if (!found) found = Fallback();
     _byName[shader] = found;
-    return *found;
+    return found;
 }
 
 void GLRenderer::UploadPages() {
-    const TextureAtlas& atlas = _cache.atlas();
+    TextureAtlas& atlas = _cache.atlas();
     if (static_cast<int>(_pages.size()) < atlas.pageCount()) _pages.resize(static_cast<size_t>(atlas.pageCount()));
     for (int i = 0; i < atlas.pageCount(); ++i) {
         PageTexture& p = _pages[static_cast<size_t>(i)];
         if (p.version == atlas.pageVersion(i)) continue;
-        if (!p.id) glGenTextures(1, &p.id);
+        const int w = atlas.pageWidth(i), h = atlas.pageHeight(i);
+        if (!p.id || p.width != w || p.height != h) {
+            uint32_t fresh = 0;
+            glGenTextures(1, &fresh);
+            glBindTexture(GL_TEXTURE_2D, fresh);
+            SetTextureParameters();
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            if (p.id) {
+                // The page grew: what it held moves over on the GPU (the
+                // atlas keeps no copy of its own).
+                GLint readBefore = 0;
+                glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBefore);
+                if (!_copyFramebuffer) glGenFramebuffers(1, &_copyFramebuffer);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, _copyFramebuffer);
+                glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.id, 0);
+                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(p.width, w), std::min(p.height, h));
+                glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBefore));
+                glDeleteTextures(1, &p.id);
+            }
+            p.id = fresh;
+            p.width = w;
+            p.height = h;
+        }
         glBindTexture(GL_TEXTURE_2D, p.id);
-        SetTextureParameters();
-        Upload(atlas.page(i));
+        for (const auto& patch : atlas.TakePatches(i))
+            UploadPart(patch.image, {0, 0, patch.image.width(), patch.image.height()}, patch.x, patch.y);
         p.version = atlas.pageVersion(i);
     }
 }
@@ -170,10 +223,23 @@ uint32_t GLRenderer::TextureFor(const DrawBatch& batch, const SpriteBatcher& bat
     DynamicTexture& d = _dynamic[owner.get()];
     if (d.owner.lock() != owner) d = DynamicTexture{d.id, -1, owner};
     if (d.version != owner->version()) {
+        const PixelImage& pixels = owner->pixels();
+        // Only the part that changed, when this texture already holds all
+        // the rest (a glyph page gains a few glyphs at a time).
+        const bool same = d.id && d.width == pixels.width() && d.height == pixels.height() && d.channels == pixels.channels();
         if (!d.id) glGenTextures(1, &d.id);
         glBindTexture(GL_TEXTURE_2D, d.id);
-        SetTextureParameters();
-        Upload(owner->pixels());
+        if (same && d.version >= owner->changedSince()) {
+            const PixelRect& r = owner->changed();
+            if (!r.empty()) UploadPart(pixels, r, r.x, r.y);
+        } else {
+            SetTextureParameters();
+            Upload(pixels);
+            d.width = pixels.width();
+            d.height = pixels.height();
+            d.channels = pixels.channels();
+        }
+        owner->MarkUploaded();
         d.version = owner->version();
     }
     return d.id;
@@ -182,9 +248,11 @@ uint32_t GLRenderer::TextureFor(const DrawBatch& batch, const SpriteBatcher& bat
 uint32_t GLRenderer::PrepareBackdrop(float size) {
     const int w = _frame.width(), h = _frame.height();
     const float sigma = std::max(0.0f, size) * static_cast<float>(h) / 960.0f;
-    // Wide blurs run on a smaller copy; the result is the same to the eye
-    // and a fraction of the work.
-    const int k = sigma > 8.0f ? 4 : (sigma > 3.0f ? 2 : 1);
+    // Blurs run on a smaller copy (a quarter of the frame's memory, or less
+    // for wide ones); the result is the same to the eye and a fraction of
+    // the work. Only a blur fading in from nothing shows the copy's own
+    // slight softening, for its first few frames.
+    const int k = sigma > 8.0f ? 4 : 2;
     const int bw = std::max(1, w / k), bh = std::max(1, h / k);
     if (!_blurA.Ensure(bw, bh) || !_blurB.Ensure(bw, bh)) return 0;
 
@@ -257,7 +325,9 @@ void GLRenderer::DrawBatches(const SpriteBatcher& batcher, const glm::mat4& view
     for (const DrawBatch& batch : batcher.batches()) {
         uint32_t backdrop = 0;
         if (batch.backdrop) backdrop = PrepareBackdrop(batch.material->GetFloat("_Size"));
-        ShaderProgram& program = ProgramFor(batch.material->shader());
+        ShaderProgram* found = ProgramFor(batch.material->shader());
+        if (!found) continue; // no shader compiles at all; said once
+        ShaderProgram& program = *found;
         glUseProgram(program.id());
         glUniformMatrix4fv(program.Uniform("_ViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform1i(program.Uniform("_MainTex"), 0);
@@ -303,7 +373,12 @@ void GLRenderer::DrawOverlay() {
     ScreenOverlay* overlay = ScreenOverlay::Current();
     if (!overlay) return;
     _overlay.Clear();
+    _cache.BeginDeferring();
     overlay->BuildOverlay(_overlay, _cache);
+    if (_cache.LoadDeferred()) {
+        _overlay.Clear();
+        overlay->BuildOverlay(_overlay, _cache);
+    }
     _overlay.Build();
     _stats.overlayItems = static_cast<int>(_overlay.items().size());
     // Screen pixels, origin at the bottom-left corner.
@@ -327,7 +402,7 @@ void GLRenderer::Present() {
 }
 
 void GLRenderer::Render() {
-    if (!_enabled || !_default) return;
+    if (!_enabled) return;
     if (_window) _window->MakeCurrent();
     _stats = {};
     if (!_frame.Ensure(Screen::width(), Screen::height())) {
@@ -343,7 +418,11 @@ void GLRenderer::Render() {
     glClearColor(bg.r, bg.g, bg.b, bg.a);
     glClear(GL_COLOR_BUFFER_BIT);
     if (camera) {
+        // Pictures first seen this frame load together (in parallel), then
+        // the list is built again with all of them in the atlas.
+        _cache.BeginDeferring();
         _drawList.Build(*camera);
+        if (_cache.LoadDeferred()) _drawList.Build(*camera);
         _stats.items = static_cast<int>(_drawList.batcher().items().size());
         _stats.culled = _drawList.culled();
         DrawBatches(_drawList.batcher(), camera->projectionMatrix() * camera->worldToCameraMatrix());

@@ -58,7 +58,8 @@ public:
     static Camera* FindCamera();
 
 private:
-    ShaderProgram& ProgramFor(const std::string& shader);
+    ShaderProgram* ProgramFor(const std::string& shader);
+    ShaderProgram* Fallback();
     void UploadPages();
     uint32_t TextureFor(const DrawBatch& batch, const SpriteBatcher& batcher);
     uint32_t PrepareBackdrop(float size);
@@ -75,17 +76,21 @@ private:
     std::map<std::string, ShaderProgram*> _byName;
     std::vector<std::unique_ptr<ShaderProgram>> _programs;
     ShaderProgram* _default = nullptr;
+    bool _fallbackTried = false;
     ShaderProgram* _blurPass = nullptr;
     bool _blurPassTried = false;
     struct PageTexture {
         uint32_t id = 0;
         int version = -1;
+        int width = 0, height = 0;
     };
+    uint32_t _copyFramebuffer = 0;
     std::vector<PageTexture> _pages;
     struct DynamicTexture {
         uint32_t id = 0;
         int version = -1;
         std::weak_ptr<Texture> owner;
+        int width = 0, height = 0, channels = 0;
     };
     std::map<const Texture*, DynamicTexture> _dynamic;
     // Per program: the material properties last written (true for colours).

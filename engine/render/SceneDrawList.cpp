@@ -46,13 +46,11 @@ struct Cuts {
 } // namespace
 
 float SceneDrawList::RasterScale(float pixelsPerUnit, const Vector3& lossyScale) const {
-    // Vector pictures are rasterised near one picture pixel per screen pixel
-    // as first seen; steps of a quarter keep the choice stable between
-    // nearby window sizes.
+    // Vector pictures are rasterised at about one picture pixel per screen
+    // pixel of this window.
     const float seen = _pxPerUnit / std::max(pixelsPerUnit, 1e-3f) * std::max(std::fabs(lossyScale.x), std::fabs(lossyScale.y));
-    return std::clamp(std::round(seen * 4.0f) / 4.0f, 0.25f, 4.0f);
+    return TextureCache::RasterScaleFor(seen);
 }
-
 
 void SceneDrawList::Build(const Camera& camera) {
     _batcher.Clear();
@@ -132,8 +130,8 @@ void SceneDrawList::AddSprite(SpriteRenderer& renderer) {
         border = sprite->border;
         if (sprite->hasRect()) {
             const TextureAtlas& atlas = _cache.atlas();
-            const float pw = static_cast<float>(atlas.page(region.page).width());
-            const float ph = static_cast<float>(atlas.page(region.page).height());
+            const float pw = static_cast<float>(atlas.pageWidth(region.page));
+            const float ph = static_cast<float>(atlas.pageHeight(region.page));
             const float s = entry.scale;
             uv0 = {(region.x + sprite->rect.x * s) / pw, (region.y + sprite->rect.y * s) / ph};
             uv1 = {(region.x + (sprite->rect.x + sprite->rect.z) * s) / pw, (region.y + (sprite->rect.y + sprite->rect.w) * s) / ph};

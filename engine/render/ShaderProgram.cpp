@@ -41,6 +41,10 @@ std::unique_ptr<ShaderProgram> ShaderProgram::Build(const ShaderSource& source, 
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
+    // Detached, the stages' compiled text is freed now rather than kept
+    // with the program for the rest of the run.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = GL_FALSE;

@@ -1,38 +1,144 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <thread>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/ImageLoader.h"
 
 namespace Engine {
 
-TextureCache::TextureCache(int pageSize) : _atlas(pageSize) {
+struct TextureCache::Decoded {
+    std::optional<PixelImage> image;
+    std::string error;
+    float scale = 1.0f;
+};
+
+TextureCache::TextureCache(int pageSize, std::filesystem::path diskCache) : _atlas(pageSize), _disk(std::move(diskCache)) {
     PixelImage white(4, 4);
     white.Fill(255, 255, 255, 255);
     _white = _atlas.Add(white);
+    _placeholder.region = _atlas.Add(ImageLoader::Placeholder(16));
+    _placeholder.placeholder = true;
+    _pending = _placeholder;
+    RefreshRegions();
+}
+
+void TextureCache::RefreshRegions() {
+    _layoutSeen = _atlas.layoutVersion();
+    _atlas.Refresh(_white);
     // Sample the middle of the white square only, never its edge.
     const Vector2 mid = (_white.uvMin + _white.uvMax) * 0.5f;
     _white.uvMin = _white.uvMax = mid;
-    _placeholder.region = _atlas.Add(ImageLoader::Placeholder(16));
-    _placeholder.placeholder = true;
+    _atlas.Refresh(_placeholder.region);
+    _atlas.Refresh(_pending.region);
+    for (auto& [file, entry] : _entries) _atlas.Refresh(entry.region);
+}
+
+bool TextureCache::Wants(const std::string& assetFile, float svgScale, const Entry** held) const {
+    const auto it = _entries.find(assetFile);
+    *held = it == _entries.end() ? nullptr : &it->second;
+    if (!*held) return true;
+    const Entry& e = **held;
+    // Bitmaps have one size; a broken file stays broken for the run.
+    if (e.placeholder || !ImageLoader::IsSvg(assetFile)) return false;
+    return svgScale > e.scale * 1.001f;
+}
+
+TextureCache::Decoded TextureCache::Decode(const std::string& assetFile, float svgScale) {
+    Decoded d;
+    const bool svg = ImageLoader::IsSvg(assetFile);
+    d.scale = svg ? svgScale : 1.0f;
+    if (assetFile.empty() || assetFile.find("..") != std::string::npos) {
+        d.error = "not a path inside the assets folder";
+        return d;
+    }
+    const auto file = Paths::AssetsPath() / assetFile;
+    d.image = svg ? _disk.Load(file, svgScale, d.error) : ImageLoader::Load(file, 1.0f, d.error);
+    return d;
+}
+
+const TextureCache::Entry& TextureCache::Store(const std::string& assetFile, Decoded decoded) {
+    Entry entry;
+    if (decoded.image) {
+        entry.region = _atlas.Add(*decoded.image);
+        entry.scale = decoded.scale;
+    }
+    if (!entry.region.valid()) {
+        if (!_entries.count(assetFile))
+            Log::Warning("Picture '" + assetFile + "' could not be loaded (" +
+                         (decoded.error.empty() ? "no pixels" : decoded.error) + "); drawing a placeholder.");
+        else return _entries[assetFile]; // a sharper copy failed: keep the one held
+        entry = _placeholder;
+    }
+    Entry& stored = _entries[assetFile];
+    stored = entry;
+    if (_atlas.layoutVersion() != _layoutSeen) RefreshRegions();
+    return stored;
 }
 
 const TextureCache::Entry& TextureCache::Get(const std::string& assetFile, float svgScale) {
-    if (const auto it = _entries.find(assetFile); it != _entries.end()) return it->second;
-    std::string error;
-    Entry entry;
-    const bool safe = !assetFile.empty() && assetFile.find("..") == std::string::npos;
-    std::optional<PixelImage> image;
-    if (safe) image = ImageLoader::Load(Paths::AssetsPath() / assetFile, svgScale, error);
-    else error = "not a path inside the assets folder";
-    if (image) {
-        entry.region = _atlas.Add(*image);
-        entry.scale = ImageLoader::IsSvg(assetFile) ? svgScale : 1.0f;
-    } else {
-        Log::Warning("Picture '" + assetFile + "' could not be loaded (" + error + "); drawing a placeholder.");
-        entry = _placeholder;
+    if (!(svgScale > 0.0f) || !std::isfinite(svgScale)) svgScale = 1.0f;
+    const Entry* held = nullptr;
+    if (!Wants(assetFile, svgScale, &held)) return *held;
+    if (_deferring) {
+        float& scale = _deferred[assetFile];
+        scale = std::max(scale, svgScale);
+        return held ? *held : _pending;
     }
-    return _entries.emplace(assetFile, entry).first->second;
+    return Store(assetFile, Decode(assetFile, svgScale));
+}
+
+void TextureCache::BeginDeferring() { _deferring = true; }
+
+float TextureCache::RasterScaleFor(float seen) {
+    constexpr float kSmallest = 1.0f / 16.0f, kLargest = 4.0f;
+    if (!(seen > kSmallest) || !std::isfinite(seen)) return std::isfinite(seen) || std::isnan(seen) ? kSmallest : kLargest;
+    // A hair of tolerance keeps an exact step (0.5 drawn at 0.5) on its step
+    // despite rounding in the matrices it came from.
+    const float steps = std::ceil(std::log2(seen) * 4.0f - 0.01f);
+    return std::clamp(std::exp2(steps / 4.0f), kSmallest, kLargest);
+}
+
+int TextureCache::DecodeThreads(size_t pictures) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min<size_t>({pictures, static_cast<size_t>(cores), 8}));
+}
+
+bool TextureCache::LoadDeferred() {
+    _deferring = false;
+    if (_deferred.empty()) return false;
+    struct Job {
+        std::string file;
+        float scale;
+        Decoded result;
+    };
+    std::vector<Job> jobs;
+    for (auto& [file, scale] : _deferred) jobs.push_back({file, scale, {}});
+    _deferred.clear();
+
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) jobs[i].result = Decode(jobs[i].file, jobs[i].scale);
+    };
+    const int threads = DecodeThreads(jobs.size());
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+
+    // Tallest first packs the shelves tightest; the name settles ties, so a
+    // scene's atlas comes out the same every run.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+        const int ha = a.result.image ? a.result.image->height() : 0, hb = b.result.image ? b.result.image->height() : 0;
+        return ha != hb ? ha > hb : a.file < b.file;
+    });
+    for (auto& job : jobs) Store(job.file, std::move(job.result));
+    return true;
 }
 
 } // namespace Engine

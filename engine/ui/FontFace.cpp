@@ -128,13 +128,9 @@ bool FontFace::Rasterize(uint32_t glyph, int pixelSize, bool bold, bool italic, 
     const FT_Bitmap& bm = slot->bitmap;
     out.left = slot->bitmap_left;
     out.top = slot->bitmap_top;
-    out.image = PixelImage(static_cast<int>(bm.width), static_cast<int>(bm.rows));
+    out.image = PixelImage(static_cast<int>(bm.width), static_cast<int>(bm.rows), 1);
     for (unsigned y = 0; y < bm.rows; ++y)
-        for (unsigned x = 0; x < bm.width; ++x) {
-            uint8_t* p = out.image.pixel(static_cast<int>(x), static_cast<int>(y));
-            p[0] = p[1] = p[2] = 255;
-            p[3] = bm.buffer[y * static_cast<unsigned>(bm.pitch) + x];
-        }
+        std::memcpy(out.image.pixel(0, static_cast<int>(y)), bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, bm.width);
     return true;
 }
 

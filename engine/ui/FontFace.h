@@ -22,7 +22,7 @@ struct ShapedGlyph {
 };
 
 struct GlyphBitmap {
-    PixelImage image; // white, coverage in alpha
+    PixelImage image; // one channel: coverage
     int left = 0, top = 0; // from the pen position to the bitmap's top-left, y up
 };
 

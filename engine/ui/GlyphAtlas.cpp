@@ -37,16 +37,18 @@ const AtlasGlyph& GlyphAtlas::Get(FontFace& face, uint32_t glyph, int pixelSize,
     int x = 0, y = 0;
     if (_pages.empty() || !place(_pages.back(), x, y)) {
         Page p;
-        p.texture = std::make_shared<Texture>(PageSize, PageSize);
+        // Coverage only: a quarter of the memory of a colour page, here and
+        // in the GL driver.
+        p.texture = std::make_shared<Texture>(PageSize, PageSize, 1);
         p.texture->SetName("glyph page " + std::to_string(_pages.size()));
-        p.texture->pixels().Fill(255, 255, 255, 0);
         _pages.push_back(std::move(p));
         place(_pages.back(), x, y);
     }
     Page& p = _pages.back();
     PixelImage& pixels = p.texture->pixels();
-    for (int row = 0; row < h; ++row) std::memcpy(pixels.pixel(x, y + row), bm.image.pixel(0, row), static_cast<size_t>(w) * 4);
-    p.texture->Apply();
+    for (int row = 0; row < h; ++row)
+        std::memcpy(pixels.pixel(x, y + row), bm.image.pixel(0, row), static_cast<size_t>(w));
+    p.texture->Apply({x, y, w, h});
     out.page = static_cast<int>(_pages.size()) - 1;
     const float s = 1.0f / PageSize;
     out.uvMin = {x * s, y * s};

@@ -73,6 +73,26 @@ void Fan(UIDrawContext& ctx, const Mapping& map, const Vector2& center, float st
 
 } // namespace
 
+float Image::RasterScale(const Sprite& s, const UIRect& r) const {
+    // Screen pixels per unit of the rectangle.
+    const glm::mat4 m = transform().localToWorldMatrix();
+    const float seenScale = std::hypot(m[0][0], m[0][1]);
+    float seen = 0.0f;
+    const bool hasBorder = s.border.x > 0 || s.border.y > 0 || s.border.z > 0 || s.border.w > 0;
+    if ((type == Type::Sliced && hasBorder) || type == Type::Tiled) {
+        // Corners and tiles keep the sprite's own pixel size, whatever the
+        // size of the rectangle.
+        seen = 100.0f / (s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100.0f) * seenScale;
+    } else {
+        const Vector2 px{s.pixelSize.x > 0 ? s.pixelSize.x : 100.0f, s.pixelSize.y > 0 ? s.pixelSize.y : 100.0f};
+        const float sx = r.width / px.x, sy = r.height / px.y;
+        // Fitted inside the rectangle, the picture is drawn at the smaller
+        // stretch; stretched, the larger one decides the sharpness.
+        seen = (preserveAspect ? std::min(sx, sy) : std::max(sx, sy)) * seenScale;
+    }
+    return TextureCache::RasterScaleFor(seen);
+}
+
 void Image::Populate(UIDrawContext& ctx) {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
@@ -94,11 +114,7 @@ void Image::Populate(UIDrawContext& ctx) {
         const AtlasRegion* region = &cache->White();
         const TextureCache::Entry* entry = nullptr;
         if (s && !s->texturePath.empty()) {
-            const glm::mat4 m = transform().localToWorldMatrix();
-            const float seenScale = std::hypot(m[0][0], m[0][1]);
-            const float px = s->pixelSize.x > 0 ? s->pixelSize.x : 100.0f;
-            const float raster = std::clamp(std::round(r.width * seenScale / px * 4.0f) / 4.0f, 0.25f, 4.0f);
-            entry = &cache->Get(s->texturePath, raster);
+            entry = &cache->Get(s->texturePath, RasterScale(*s, r));
             region = &entry->region;
         } else if (s) {
             entry = &cache->Placeholder();
@@ -110,8 +126,8 @@ void Image::Populate(UIDrawContext& ctx) {
         if (s && entry && !entry->placeholder) {
             if (s->hasRect()) {
                 const TextureAtlas& atlas = cache->atlas();
-                const float pw = static_cast<float>(atlas.page(region->page).width());
-                const float ph = static_cast<float>(atlas.page(region->page).height());
+                const float pw = static_cast<float>(atlas.pageWidth(region->page));
+                const float ph = static_cast<float>(atlas.pageHeight(region->page));
                 const float k = entry->scale;
                 uvTL = {(region->x + s->rect.x * k) / pw, (region->y + s->rect.y * k) / ph};
                 uvBR = {(region->x + (s->rect.x + s->rect.z) * k) / pw, (region->y + (s->rect.y + s->rect.w) * k) / ph};

@@ -41,6 +41,10 @@ public:
     void Populate(UIDrawContext& ctx) override;
     void Reflect(Reflector& r) override;
 
+    // The scale to rasterise the sprite's picture at for rectangle `r` as
+    // this image draws it on the screen now.
+    float RasterScale(const Sprite& s, const UIRect& r) const;
+
 private:
     float _fillAmount = 1.0f;
 };

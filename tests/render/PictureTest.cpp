@@ -1,6 +1,8 @@
 // Picture files, the sprite atlas, and the sprite and mesh asset files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -61,25 +63,39 @@ TEST(ImageLoader, NamesWhatIsWrongWithABrokenOrMissingFile) {
     }
 }
 
+// What the GPU page holds once every patch so far is copied in.
+PixelImage Compose(const Engine::TextureAtlas& atlas, int page) {
+    PixelImage out(atlas.pageWidth(page), atlas.pageHeight(page));
+    for (const auto& patch : atlas.patches(page))
+        for (int y = 0; y < patch.image.height(); ++y)
+            for (int x = 0; x < patch.image.width(); ++x)
+                std::memcpy(out.pixel(patch.x + x, patch.y + y), patch.image.pixel(x, y), 4);
+    return out;
+}
+
 TEST(TextureAtlas, PacksWithoutOverlapAndCopiesEdgesIntoThePadding) {
-    Engine::TextureAtlas atlas(256, 2);
+    Engine::TextureAtlas atlas(256, 2, 64);
     std::vector<Engine::AtlasRegion> regions;
     for (int i = 0; i < 40; ++i) {
         PixelImage img(10 + i % 7 * 5, 8 + i % 5 * 6);
         img.Fill(static_cast<uint8_t>(i), 10, 20, 255);
         regions.push_back(atlas.Add(img));
     }
+    std::vector<PixelImage> pages;
+    for (int p = 0; p < atlas.pageCount(); ++p) pages.push_back(Compose(atlas, p));
     for (size_t i = 0; i < regions.size(); ++i) {
-        const auto& a = regions[i];
+        auto a = regions[i];
         ASSERT_TRUE(a.valid());
+        atlas.Refresh(a); // pages grew after some were placed
         EXPECT_GE(a.x, 2);
-        EXPECT_LE(a.x + a.width + 2, atlas.page(a.page).width());
-        EXPECT_GE(a.uvMin.x, 0.0f);
+        EXPECT_LE(a.x + a.width + 2, atlas.pageWidth(a.page));
+        EXPECT_FLOAT_EQ(a.uvMin.x, static_cast<float>(a.x) / atlas.pageWidth(a.page));
         EXPECT_LE(a.uvMax.y, 1.0f);
         // The picture is where the region says, border included.
-        EXPECT_EQ(atlas.page(a.page).pixel(a.x, a.y)[0], i);
-        EXPECT_EQ(atlas.page(a.page).pixel(a.x - 1, a.y - 1)[0], i);
-        EXPECT_EQ(atlas.page(a.page).pixel(a.x + a.width, a.y + a.height)[0], i);
+        const PixelImage& page = pages[static_cast<size_t>(a.page)];
+        EXPECT_EQ(page.pixel(a.x, a.y)[0], i);
+        EXPECT_EQ(page.pixel(a.x - 1, a.y - 1)[0], i);
+        EXPECT_EQ(page.pixel(a.x + a.width, a.y + a.height)[0], i);
         for (size_t j = 0; j < i; ++j) {
             const auto& b = regions[j];
             if (a.page != b.page) continue;
@@ -92,25 +108,130 @@ TEST(TextureAtlas, PacksWithoutOverlapAndCopiesEdgesIntoThePadding) {
     // Too big for a page: a page of its own.
     const auto big = atlas.Add(PixelImage(300, 40));
     EXPECT_EQ(big.width, 300);
-    EXPECT_EQ(atlas.page(big.page).width(), 304);
+    EXPECT_EQ(atlas.pageWidth(big.page), 304);
     EXPECT_FALSE(atlas.Add(PixelImage()).valid());
+    EXPECT_FALSE(atlas.Add(PixelImage(4, 4, 1)).valid()) << "colour pictures only";
+}
+
+TEST(TextureAtlas, APageStartsSmallAndGrowsBeforeANewOneOpens) {
+    Engine::TextureAtlas atlas(256, 1, 64);
+    const auto first = atlas.Add(PixelImage(30, 30));
+    EXPECT_EQ(atlas.pageWidth(0), 64);
+    EXPECT_EQ(atlas.layoutVersion(), 0);
+    EXPECT_FLOAT_EQ(first.uvMin.x, 1.0f / 64.0f);
+    // Handed over to the GPU: the atlas keeps none of it.
+    EXPECT_EQ(atlas.TakePatches(0).size(), 1u);
+    EXPECT_TRUE(atlas.patches(0).empty());
+
+    const auto second = atlas.Add(PixelImage(100, 50));
+    EXPECT_EQ(second.page, 0);
+    EXPECT_EQ(atlas.pageWidth(0), 128) << "doubled to fit";
+    EXPECT_EQ(atlas.layoutVersion(), 1);
+    auto moved = first;
+    atlas.Refresh(moved);
+    EXPECT_EQ(moved.x, first.x) << "what a page held keeps its pixels";
+    EXPECT_FLOAT_EQ(moved.uvMin.x, 1.0f / 128.0f);
+
+    // Until the largest size, then a second page.
+    int added = 0;
+    while (atlas.pageCount() == 1 && added < 100) {
+        atlas.Add(PixelImage(60, 60));
+        ++added;
+    }
+    EXPECT_EQ(atlas.pageWidth(0), 256);
+    EXPECT_EQ(added, 9) << "two rows of four fit under the first two pictures";
+    ASSERT_EQ(atlas.pageCount(), 2);
+    EXPECT_EQ(atlas.pageWidth(1), 64);
 }
 
 TEST(TextureCache, ABrokenPictureBecomesThePlaceholderAndWarnsOnce) {
     RenderTest::AssetsFolder assets;
     Engine::Log::Capture cap;
     Engine::TextureCache cache(512);
-    const auto& good = cache.Get("sprites/red.svg", 0.5f);
-    EXPECT_FALSE(good.placeholder);
-    EXPECT_EQ(good.region.width, 50);
-    EXPECT_EQ(&cache.Get("sprites/red.svg", 2.0f), &good); // first scale stays
     const auto& bad = cache.Get("sprites/broken.svg");
     cache.Get("sprites/broken.svg");
+    cache.Get("sprites/broken.svg", 4.0f);
     cache.Get("../outside.svg");
     EXPECT_TRUE(bad.placeholder);
     EXPECT_EQ(bad.region.page, cache.Placeholder().region.page);
     EXPECT_EQ(cap.Count("Picture 'sprites/broken.svg' could not be loaded"), 1);
     EXPECT_TRUE(cap.Contains("Picture '../outside.svg' could not be loaded (not a path inside the assets folder)"));
+}
+
+TEST(TextureCache, ALargerScaleDrawsThePictureAgainAndSmallerOnesShareIt) {
+    RenderTest::AssetsFolder assets;
+    Engine::TextureCache cache(512);
+    const auto& entry = cache.Get("sprites/red.svg", 0.5f);
+    EXPECT_FALSE(entry.placeholder);
+    EXPECT_EQ(entry.region.width, 50);
+    EXPECT_EQ(cache.Get("sprites/red.svg", 0.25f).region.width, 50) << "a smaller use shares the picture";
+    const auto& sharper = cache.Get("sprites/red.svg", 2.0f);
+    EXPECT_EQ(&sharper, &entry) << "one entry per file";
+    EXPECT_EQ(sharper.region.width, 200);
+    EXPECT_FLOAT_EQ(sharper.scale, 2.0f);
+    EXPECT_EQ(cache.Get("sprites/red.svg", 1.0f).region.width, 200);
+    // Bitmaps have one size whatever is asked.
+    EXPECT_EQ(cache.Get("sprites/yellow.png", 3.0f).region.width, 50);
+}
+
+TEST(TextureCache, DeferredRequestsLoadTogetherAndRefreshWhatAPageGrowthMoved) {
+    RenderTest::AssetsFolder assets;
+    Engine::TextureCache cache(2048);
+    const auto& white = cache.Get("sprites/white.svg", 0.25f);
+    const Engine::Vector2 before = white.region.uvMax;
+
+    cache.BeginDeferring();
+    const auto& red = cache.Get("sprites/red.svg", 2.0f);
+    EXPECT_TRUE(red.placeholder) << "not loaded yet";
+    cache.Get("sprites/red.svg", 4.0f); // the largest scale asked for wins
+    cache.Get("sprites/green.svg", 4.0f);
+    cache.Get("sprites/blue.svg", 4.0f);
+    cache.Get("sprites/white.svg", 0.25f); // held already: no request
+    EXPECT_EQ(cache.size(), 1u);
+    ASSERT_TRUE(cache.LoadDeferred());
+    EXPECT_FALSE(cache.deferring());
+    EXPECT_FALSE(cache.LoadDeferred()) << "nothing left";
+
+    EXPECT_EQ(cache.size(), 4u);
+    const auto& loaded = cache.Get("sprites/red.svg", 2.0f);
+    EXPECT_FALSE(loaded.placeholder);
+    EXPECT_EQ(loaded.region.width, 400);
+    // Three 400-pixel pictures outgrow the first page size: the page grew
+    // and regions placed before it hold coordinates for its new size.
+    const auto& atlas = cache.atlas();
+    EXPECT_GT(atlas.layoutVersion(), 0);
+    const auto& again = cache.Get("sprites/white.svg", 0.25f);
+    EXPECT_FLOAT_EQ(again.region.uvMax.x, static_cast<float>(again.region.x + again.region.width) / atlas.pageWidth(again.region.page));
+    EXPECT_NE(again.region.uvMax, before);
+}
+
+TEST(TextureCache, SizingRulesNeverMagnifyAndStayWithinAFifth) {
+    struct Case {
+        float seen, expected;
+    };
+    const float step = std::exp2(0.25f);
+    const Case cases[] = {
+        {0.5f, 0.5f},                  // an exact step stays
+        {0.48f, 0.5f},                 // the next step up
+        {0.51f, 0.5f * step},
+        {0.96f, 1.0f},
+        {1.0f, 1.0f},
+        {1.1f, step},
+        {2.0f, 2.0f},
+        {100.0f, 4.0f},                // the largest
+        {0.0f, 1.0f / 16.0f},          // hidden or collapsed: the smallest
+        {-1.0f, 1.0f / 16.0f},
+        {std::nanf(""), 1.0f / 16.0f},
+        {INFINITY, 4.0f},
+    };
+    for (const auto& c : cases) {
+        const float got = Engine::TextureCache::RasterScaleFor(c.seen);
+        EXPECT_NEAR(got, c.expected, 1e-4f) << "seen " << c.seen;
+        if (c.seen >= 1.0f / 16.0f && c.seen <= 4.0f) {
+            EXPECT_GE(got, c.seen * 0.999f) << "magnified at " << c.seen;
+            EXPECT_LE(got, c.seen * step * 1.001f) << "too large at " << c.seen;
+        }
+    }
 }
 
 TEST(SpriteAsset, ReadsSizesFromThePictureAndTheSheetRectangle) {
