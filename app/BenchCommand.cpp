@@ -5,7 +5,9 @@
 //   headless speed         one autoplayed level, in this process and as a
 //                          whole `korvane autoplay` process (start included)
 //   start                  a whole `korvane progress` process
-//   peak memory            of `korvane autoplay` and `korvane screenshot`
+//   peak memory            of `korvane autoplay` and `korvane screenshot`, and
+//                          of `korvane play` and `screenshot` of the busiest
+//                          level (most cars), first and second start
 // Figures are medians of repeated samples; times are processor time of this
 // thread for the in-process ones and wall time for whole processes.
 #include <sys/resource.h>
@@ -15,10 +17,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "app/Command.h"
 #include "engine/core/Log.h"
@@ -88,7 +94,8 @@ ProcessFigures RunSelf(const std::vector<std::string>& args) {
     return f;
 }
 
-void StepRatios(int samples) {
+// Returns the level that held the most cars.
+int StepRatios(int samples) {
     std::printf("Whole fixed step of a busy level against Box2D's own step (median microseconds):\n");
     std::printf("  level  cars  whole step  our physics  Box2D step  whole/Box2D  physics/Box2D\n");
     int levels = 0;
@@ -96,6 +103,7 @@ void StepRatios(int samples) {
         Engine::Runtime counting;
         levels = Engine::SceneManager::sceneCountInBuildSettings() - AutoplaySession::FirstLevelBuildIndex;
     }
+    int busiest = 1, mostCars = -1;
     for (int level = 1; level < levels; ++level) {
         BusyLevel busy;
         std::string error;
@@ -120,7 +128,12 @@ void StepRatios(int samples) {
         const double w = Median(whole) * 1e6, p = Median(physics) * 1e6, b = Median(box2d) * 1e6;
         std::printf("  %5d  %4d  %10.1f  %11.1f  %10.1f  %10.2fx  %12.2fx\n", level, busy.CarsOnMap(), w, p, b,
                     b > 0 ? w / b : 0.0, b > 0 ? p / b : 0.0);
+        if (busy.CarsOnMap() > mostCars) {
+            mostCars = busy.CarsOnMap();
+            busiest = level;
+        }
     }
+    return busiest;
 }
 
 void HeadlessSpeed(const Korvane::App::AppOptions& options) {
@@ -184,6 +197,54 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
     else std::printf("  screenshot --level 3     did not run\n");
 }
 
+// Sets an environment variable for the runs it outlives, then puts it back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : _name(name) {
+        if (const char* was = std::getenv(name)) _was = was;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (_was) setenv(_name, _was->c_str(), 1);
+        else unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _was;
+};
+
+// Peak memory of the window program on `level`: once with an empty cache
+// folder (every picture rasterised, every shader compiled), then again with
+// what that run left there, as a player's next start finds it. Without a
+// display the window is SDL's offscreen one (the same GL driver).
+void WindowMemory(const Korvane::App::AppOptions& options, int level, int playSeconds) {
+    const std::string tag = "korvane-bench-" + std::to_string(getpid());
+    const auto cache = std::filesystem::temp_directory_path() / (tag + "-cache");
+    const auto shot = std::filesystem::temp_directory_path() / (tag + "-window.png");
+    const ScopedEnv cacheHome("XDG_CACHE_HOME", cache.string());
+    std::optional<ScopedEnv> offscreen;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) offscreen.emplace("SDL_VIDEODRIVER", "offscreen");
+    std::vector<std::string> global;
+    if (!options.assetsDir.empty()) global = {"--assets", options.assetsDir};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), global.begin(), global.end());
+        return args;
+    };
+    const std::string l = std::to_string(level);
+    std::printf("\nPeak memory of the window program, level %d (most cars), %d s of play with the smart bot:\n", level,
+                playSeconds);
+    for (const char* start : {"first start", "next start "}) {
+        const auto play = RunSelf(with({"play", "--level", l, "--bot", "smart", "--quit-after", std::to_string(playSeconds)}));
+        const auto still = RunSelf(with({"screenshot", "--level", l, "--at", "5", "--out", shot.string()}));
+        auto mb = [](const ProcessFigures& f) { return f.ok ? fmt::format("{:8.1f} MB", static_cast<double>(f.peakKiB) / 1024.0) : std::string("did not run"); };
+        std::printf("  %s  play %s   screenshot %s\n", start, mb(play).c_str(), mb(still).c_str());
+    }
+    std::error_code ec;
+    std::filesystem::remove(shot, ec);
+    std::filesystem::remove_all(cache, ec);
+}
+
 } // namespace
 
 KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
@@ -191,10 +252,15 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
                                             "headless speed, start time and peak memory");
     static int samples = 300;
     cmd->add_option("--samples", samples, "Steps timed per level")->capture_default_str()->check(CLI::Range(10, 100000));
+    static int playSeconds = 60;
+    cmd->add_option("--play-seconds", playSeconds, "How long the window program plays for its peak memory")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
     cmd->callback([&options] {
         Korvane::ScratchDataFolder scratch;
         Engine::Log::Capture quiet;
-        StepRatios(samples);
+        const int busiest = StepRatios(samples);
         HeadlessSpeed(options);
+        WindowMemory(options, busiest, playSeconds);
     });
 })
