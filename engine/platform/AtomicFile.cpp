@@ -20,7 +20,33 @@ bool IsLeftoverOf(const std::string& candidate, const std::string& name) {
     return candidate.size() == prefix.size() + 6 && candidate.compare(0, prefix.size(), prefix) == 0;
 }
 
+std::mutex throwAwayMutex;
+std::filesystem::path throwAwayFolder;
+
 } // namespace
+
+void AtomicFile::SetThrowAwayFolder(const std::filesystem::path& folder) {
+    const std::lock_guard lock(throwAwayMutex);
+    throwAwayFolder = folder.empty() ? folder : folder.lexically_normal();
+}
+
+std::filesystem::path AtomicFile::ThrowAwayFolder() {
+    const std::lock_guard lock(throwAwayMutex);
+    return throwAwayFolder;
+}
+
+bool AtomicFile::NeedsFlush(const std::filesystem::path& target) {
+    const std::lock_guard lock(throwAwayMutex);
+    if (throwAwayFolder.empty()) return true;
+    const std::filesystem::path t = target.lexically_normal();
+    // Inside the folder: its every component is a prefix of the target's.
+    auto f = throwAwayFolder.begin();
+    for (auto it = t.begin(); f != throwAwayFolder.end(); ++f, ++it) {
+        if (f->empty()) continue; // a trailing separator
+        if (it == t.end() || *it != *f) return true;
+    }
+    return false;
+}
 
 int AtomicFile::RemoveLeftovers(const std::filesystem::path& target) {
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -73,7 +99,8 @@ bool AtomicFile::Write(const std::filesystem::path& target, std::string_view byt
         written += static_cast<size_t>(n);
     }
     if (::fchmod(fd, 0644) != 0) return fail("cannot set permissions of " + tmpl);
-    if (::fsync(fd) != 0) return fail("cannot flush " + tmpl);
+    const bool flush = NeedsFlush(target);
+    if (flush && ::fsync(fd) != 0) return fail("cannot flush " + tmpl);
     if (::close(fd) != 0) {
         noteReason();
         error = "cannot close " + tmpl + ": " + std::strerror(errno);
@@ -87,7 +114,7 @@ bool AtomicFile::Write(const std::filesystem::path& target, std::string_view byt
         return false;
     }
     // The rename itself must reach the disk too.
-    if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+    if (const int dfd = flush ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) : -1; dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }

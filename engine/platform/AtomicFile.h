@@ -22,6 +22,14 @@ public:
     // Removes the temporary files that interrupted writes of `target` left;
     // returns how many.
     static int RemoveLeftovers(const std::filesystem::path& target);
+
+    // A folder that is thrown away when its run ends (a bot's scratch data):
+    // files under it are still replaced whole, but not flushed to disk, which
+    // would only make the run wait. Empty: every file is flushed (the default).
+    static void SetThrowAwayFolder(const std::filesystem::path& folder);
+    static std::filesystem::path ThrowAwayFolder();
+    // Whether a file at `target` must reach the disk before it counts as written.
+    static bool NeedsFlush(const std::filesystem::path& target);
 };
 
 } // namespace Engine

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "game/progress/GameProgress.h"
@@ -24,7 +25,8 @@ void Forget() {
 
 } // namespace
 
-ScratchDataFolder::ScratchDataFolder(bool copyCurrent) : _previous(Engine::Paths::PersistentDataPath()) {
+ScratchDataFolder::ScratchDataFolder(bool copyCurrent)
+    : _previous(Engine::Paths::PersistentDataPath()), _previousThrowAway(Engine::AtomicFile::ThrowAwayFolder()) {
     const std::string name = "korvane-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     _path = std::filesystem::temp_directory_path() / name;
     std::error_code ec;
@@ -35,11 +37,14 @@ ScratchDataFolder::ScratchDataFolder(bool copyCurrent) : _previous(Engine::Paths
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, ec);
     Forget();
     Engine::Paths::SetPersistentDataPath(_path);
+    // Nothing in it outlives the run: no point waiting for the disk.
+    Engine::AtomicFile::SetThrowAwayFolder(_path);
     Engine::Prefs::Reload();
 }
 
 ScratchDataFolder::~ScratchDataFolder() {
     Forget();
+    Engine::AtomicFile::SetThrowAwayFolder(_previousThrowAway);
     Engine::Paths::SetPersistentDataPath(_previous);
     Engine::Prefs::Reload();
     std::error_code ec;

@@ -24,6 +24,7 @@ public:
 private:
     std::filesystem::path _path;
     std::filesystem::path _previous;
+    std::filesystem::path _previousThrowAway;
 };
 
 } // namespace Korvane

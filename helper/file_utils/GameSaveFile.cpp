@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SaveFailures.h"
 #include "helper/file_utils/NrbfStream.h"
@@ -115,7 +116,8 @@ bool ReplaceFile(const std::string& folder, const std::string& name, WriteBody&&
         ::unlink(tempPath.c_str());
         return false;
     }
-    if (::fsync(temp.Get()) != 0) return fail("Cannot flush");
+    const bool flush = Engine::AtomicFile::NeedsFlush(path);
+    if (flush && ::fsync(temp.Get()) != 0) return fail("Cannot flush");
     if (!temp.Close()) return fail("Cannot close");
     if (::rename(tempPath.c_str(), path.c_str()) != 0) {
         const int renameError = errno;
@@ -125,6 +127,7 @@ bool ReplaceFile(const std::string& folder, const std::string& name, WriteBody&&
         return false;
     }
     // The rename itself reaches the disk only with the folder's entry.
+    if (!flush) return true;
     FileDescriptor dir(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
     if (!dir.IsOpen() || ::fsync(dir.Get()) != 0)
         Engine::Log::Warning("Cannot flush the folder '" + folder + "': " + ErrnoText(errno));
