@@ -7,7 +7,7 @@
 //   start                  a whole `korvane progress` process
 //   peak memory            of `korvane autoplay` and `korvane screenshot`, and
 //                          of `korvane play` and `screenshot` of the busiest
-//                          level (most cars), first and second start
+//                          level, first and next start
 // Figures are medians of repeated samples; times are processor time of this
 // thread for the in-process ones and wall time for whole processes.
 #include <sys/resource.h>
@@ -94,8 +94,7 @@ ProcessFigures RunSelf(const std::vector<std::string>& args) {
     return f;
 }
 
-// Returns the level that held the most cars.
-int StepRatios(int samples) {
+void StepRatios(int samples) {
     std::printf("Whole fixed step of a busy level against Box2D's own step (median microseconds):\n");
     std::printf("  level  cars  whole step  our physics  Box2D step  whole/Box2D  physics/Box2D\n");
     int levels = 0;
@@ -103,7 +102,6 @@ int StepRatios(int samples) {
         Engine::Runtime counting;
         levels = Engine::SceneManager::sceneCountInBuildSettings() - AutoplaySession::FirstLevelBuildIndex;
     }
-    int busiest = 1, mostCars = -1;
     for (int level = 1; level < levels; ++level) {
         BusyLevel busy;
         std::string error;
@@ -128,12 +126,7 @@ int StepRatios(int samples) {
         const double w = Median(whole) * 1e6, p = Median(physics) * 1e6, b = Median(box2d) * 1e6;
         std::printf("  %5d  %4d  %10.1f  %11.1f  %10.1f  %10.2fx  %12.2fx\n", level, busy.CarsOnMap(), w, p, b,
                     b > 0 ? w / b : 0.0, b > 0 ? p / b : 0.0);
-        if (busy.CarsOnMap() > mostCars) {
-            mostCars = busy.CarsOnMap();
-            busiest = level;
-        }
     }
-    return busiest;
 }
 
 void HeadlessSpeed(const Korvane::App::AppOptions& options) {
@@ -214,11 +207,13 @@ private:
     std::optional<std::string> _was;
 };
 
-// Peak memory of the window program on `level`: once with an empty cache
-// folder (every picture rasterised, every shader compiled), then again with
-// what that run left there, as a player's next start finds it. Without a
-// display the window is SDL's offscreen one (the same GL driver).
-void WindowMemory(const Korvane::App::AppOptions& options, int level, int playSeconds) {
+// Peak memory of the window program. The busiest level is the one whose
+// screenshot peaks highest of all levels (the most pictures, cars and
+// texts on screen at once); it is then played once with an empty cache
+// folder (every picture rasterised, every shader compiled) and once more
+// with what that run left there, as a player's next start finds it.
+// Without a display the window is SDL's offscreen one (the same GL driver).
+void WindowMemory(const Korvane::App::AppOptions& options, int playSeconds) {
     const std::string tag = "korvane-bench-" + std::to_string(getpid());
     const auto cache = std::filesystem::temp_directory_path() / (tag + "-cache");
     const auto shot = std::filesystem::temp_directory_path() / (tag + "-window.png");
@@ -231,16 +226,44 @@ void WindowMemory(const Korvane::App::AppOptions& options, int level, int playSe
         args.insert(args.begin(), global.begin(), global.end());
         return args;
     };
-    const std::string l = std::to_string(level);
-    std::printf("\nPeak memory of the window program, level %d (most cars), %d s of play with the smart bot:\n", level,
-                playSeconds);
+    auto screenshot = [&](int level) {
+        return RunSelf(with({"screenshot", "--level", std::to_string(level), "--at", "5", "--out", shot.string()}));
+    };
+    auto mb = [](const ProcessFigures& f) {
+        return f.ok ? fmt::format("{:6.1f} MB", static_cast<double>(f.peakKiB) / 1024.0) : std::string("did not run");
+    };
+
+    int levels = 0;
+    {
+        Engine::Runtime counting;
+        levels = Engine::SceneManager::sceneCountInBuildSettings() - AutoplaySession::FirstLevelBuildIndex;
+    }
+    int busiest = 1;
+    long highest = 0, lowest = 0;
+    // The first round fills the cache folder, so the second compares the
+    // levels and not which one came first.
+    for (int level = 1; level < levels; ++level) screenshot(level);
+    for (int level = 1; level < levels; ++level) {
+        const auto f = screenshot(level);
+        if (!f.ok) continue;
+        if (f.peakKiB > highest) {
+            highest = f.peakKiB;
+            busiest = level;
+        }
+        if (!lowest || f.peakKiB < lowest) lowest = f.peakKiB;
+    }
+    std::printf("\nPeak memory of the window program (resident):\n");
+    std::printf("  screenshots of every level  %.1f to %.1f MB; the highest is level %d\n",
+                static_cast<double>(lowest) / 1024.0, static_cast<double>(highest) / 1024.0, busiest);
+    std::error_code ec;
+    std::filesystem::remove_all(cache, ec);
+    const std::string l = std::to_string(busiest);
     for (const char* start : {"first start", "next start "}) {
         const auto play = RunSelf(with({"play", "--level", l, "--bot", "smart", "--quit-after", std::to_string(playSeconds)}));
-        const auto still = RunSelf(with({"screenshot", "--level", l, "--at", "5", "--out", shot.string()}));
-        auto mb = [](const ProcessFigures& f) { return f.ok ? fmt::format("{:8.1f} MB", static_cast<double>(f.peakKiB) / 1024.0) : std::string("did not run"); };
-        std::printf("  %s  play %s   screenshot %s\n", start, mb(play).c_str(), mb(still).c_str());
+        const auto still = screenshot(busiest);
+        std::printf("  level %d, %s  play (%d s, smart bot) %s   screenshot %s\n", busiest, start, playSeconds,
+                    mb(play).c_str(), mb(still).c_str());
     }
-    std::error_code ec;
     std::filesystem::remove(shot, ec);
     std::filesystem::remove_all(cache, ec);
 }
@@ -259,8 +282,8 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     cmd->callback([&options] {
         Korvane::ScratchDataFolder scratch;
         Engine::Log::Capture quiet;
-        const int busiest = StepRatios(samples);
+        StepRatios(samples);
         HeadlessSpeed(options);
-        WindowMemory(options, busiest, playSeconds);
+        WindowMemory(options, playSeconds);
     });
 })

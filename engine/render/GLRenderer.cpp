@@ -94,6 +94,9 @@ void FindCameras(GameObject& object, Camera*& best) {
 
 GLRenderer::GLRenderer(Window* window, bool gles)
     : _window(window), _gles(window ? window->gles() : gles), _cache(2048, RasterCache::DefaultFolder()) {
+    // A quarter of a second at 60 frames a second: long enough that an
+    // element scaling in is drawn sharp once it settles, not at each step.
+    _cache.SetSettleFrames(15);
     glGenVertexArrays(1, &_vao);
     glGenVertexArrays(1, &_emptyVao);
     glGenBuffers(1, &_vbo);
@@ -413,6 +416,7 @@ void GLRenderer::Render() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _frame.framebuffer());
     glViewport(0, 0, _frame.width(), _frame.height());
+    _cache.NextFrame();
     Camera* camera = FindCamera();
     const Color bg = camera ? camera->backgroundColor : Colors::Black;
     glClearColor(bg.r, bg.g, bg.b, bg.a);

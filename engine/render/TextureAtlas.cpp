@@ -60,7 +60,10 @@ AtlasRegion TextureAtlas::Add(const PixelImage& image) {
     Page* target = nullptr;
     int x = 0, y = 0;
     int index = 0;
-    if (w > _pageSize || h > _pageSize) {
+    // Larger than a first page: a page of its own, of its own size (a
+    // full-screen backdrop would otherwise make a shared page four times
+    // its size).
+    if (w > _firstPageSize || h > _firstPageSize) {
         Page page;
         page.width = w;
         page.height = h;

@@ -39,8 +39,8 @@ public:
     explicit TextureAtlas(int pageSize = 2048, int padding = 2, int firstPageSize = 512);
 
     // Places `image` on a page (growing one, or opening a new one, when none
-    // has room; a picture larger than the largest page gets a page of its
-    // own size).
+    // has room; a picture larger than a first page gets a page of its own
+    // size).
     AtlasRegion Add(const PixelImage& image);
     // Recomputes a region's texture coordinates for its page's size now.
     void Refresh(AtlasRegion& region) const;
@@ -67,7 +67,7 @@ private:
         std::vector<Shelf> shelves;
         int nextShelfY = 0;
         int version = 0;
-        bool single = false; // holds one oversized picture
+        bool single = false; // holds one large picture
         std::vector<Patch> patches;
     };
     bool Place(Page& page, int w, int h, int& outX, int& outY) const;

@@ -85,6 +85,21 @@ const TextureCache::Entry& TextureCache::Get(const std::string& assetFile, float
     if (!(svgScale > 0.0f) || !std::isfinite(svgScale)) svgScale = 1.0f;
     const Entry* held = nullptr;
     if (!Wants(assetFile, svgScale, &held)) return *held;
+    if (held && _settleFrames > 0) {
+        // A sharper copy only once the larger size has been asked for over
+        // several frames in a row, at the largest size asked meanwhile: a
+        // picture scaling in is drawn again once, not at every step.
+        Want& want = _wanted[assetFile];
+        if (want.last < _frame - 1) {
+            want.since = _frame;
+            want.scale = 0.0f;
+        }
+        want.last = _frame;
+        want.scale = std::max(want.scale, svgScale);
+        if (_frame - want.since + 1 < _settleFrames) return *held;
+        svgScale = want.scale;
+        _wanted.erase(assetFile);
+    }
     if (_deferring) {
         float& scale = _deferred[assetFile];
         scale = std::max(scale, svgScale);

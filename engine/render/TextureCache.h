@@ -6,7 +6,8 @@
 // Vector pictures are rasterised at the scale they are drawn at, taken from
 // the disk cache when it has them. A later request for a larger scale than
 // the one held draws the picture again at that scale (nothing is shown
-// magnified); smaller requests share the picture held.
+// magnified for long; see SetSettleFrames); smaller requests share the
+// picture held.
 //
 // While a frame's draw lists are built the cache can defer: requests for
 // pictures it lacks are noted (and answered with the placeholder), then
@@ -14,6 +15,8 @@
 // frame builds its lists again. So the first frame of a scene decodes its
 // pictures in parallel, and no frame is drawn with a half-loaded atlas.
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +50,12 @@ public:
     // A small opaque white region, for geometry without a picture.
     const AtlasRegion& White() const { return _white; }
     const Entry& Placeholder() const { return _placeholder; }
+
+    // Frames: a request for a larger scale than the one held is served
+    // once it has been made in `frames` frames in a row (0, the default:
+    // at once). The renderer counts its frames with NextFrame().
+    void SetSettleFrames(int frames) { _settleFrames = std::max(frames, 0); }
+    void NextFrame() { ++_frame; }
 
     // Note missing pictures instead of loading them, until LoadDeferred().
     void BeginDeferring();
@@ -86,6 +95,13 @@ private:
     std::map<std::string, Entry> _entries;
     std::map<std::string, float> _deferred; // file -> largest scale asked for
     bool _deferring = false;
+    struct Want {
+        float scale = 0.0f;
+        int64_t since = 0, last = -2;
+    };
+    std::map<std::string, Want> _wanted; // sharper copies asked for, not yet served
+    int64_t _frame = 0;
+    int _settleFrames = 0;
     int _layoutSeen = 0;
 };
 

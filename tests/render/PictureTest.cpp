@@ -111,6 +111,11 @@ TEST(TextureAtlas, PacksWithoutOverlapAndCopiesEdgesIntoThePadding) {
     EXPECT_EQ(atlas.pageWidth(big.page), 304);
     EXPECT_FALSE(atlas.Add(PixelImage()).valid());
     EXPECT_FALSE(atlas.Add(PixelImage(4, 4, 1)).valid()) << "colour pictures only";
+    // Larger than a first page, though smaller than the largest: its own
+    // page too, of its own size.
+    const auto backdrop = atlas.Add(PixelImage(70, 200));
+    EXPECT_EQ(atlas.pageWidth(backdrop.page), 74);
+    EXPECT_EQ(atlas.pageHeight(backdrop.page), 204);
 }
 
 TEST(TextureAtlas, APageStartsSmallAndGrowsBeforeANewOneOpens) {
@@ -123,7 +128,7 @@ TEST(TextureAtlas, APageStartsSmallAndGrowsBeforeANewOneOpens) {
     EXPECT_EQ(atlas.TakePatches(0).size(), 1u);
     EXPECT_TRUE(atlas.patches(0).empty());
 
-    const auto second = atlas.Add(PixelImage(100, 50));
+    const auto second = atlas.Add(PixelImage(60, 40));
     EXPECT_EQ(second.page, 0);
     EXPECT_EQ(atlas.pageWidth(0), 128) << "doubled to fit";
     EXPECT_EQ(atlas.layoutVersion(), 1);
@@ -172,6 +177,34 @@ TEST(TextureCache, ALargerScaleDrawsThePictureAgainAndSmallerOnesShareIt) {
     EXPECT_EQ(cache.Get("sprites/red.svg", 1.0f).region.width, 200);
     // Bitmaps have one size whatever is asked.
     EXPECT_EQ(cache.Get("sprites/yellow.png", 3.0f).region.width, 50);
+}
+
+TEST(TextureCache, ASharperCopyWaitsUntilTheLargerSizeHasHeldForSomeFrames) {
+    RenderTest::AssetsFolder assets;
+    Engine::TextureCache cache(512);
+    cache.SetSettleFrames(3);
+    EXPECT_EQ(cache.Get("sprites/red.svg", 0.25f).region.width, 25) << "a first request loads at once";
+    // Scaling in: a larger size each frame, drawn from the copy held...
+    const float sizes[] = {0.5f, 0.75f};
+    for (const float s : sizes) {
+        cache.NextFrame();
+        EXPECT_EQ(cache.Get("sprites/red.svg", s).region.width, 25) << s;
+    }
+    // ...until the third frame in a row, at the largest size asked for.
+    cache.NextFrame();
+    EXPECT_EQ(cache.Get("sprites/red.svg", 0.6f).region.width, 75);
+
+    // A frame without the larger request starts the count again.
+    cache.NextFrame();
+    cache.Get("sprites/red.svg", 1.0f);
+    cache.NextFrame();
+    cache.Get("sprites/red.svg", 0.5f);
+    cache.NextFrame();
+    cache.Get("sprites/red.svg", 1.0f);
+    cache.NextFrame();
+    EXPECT_EQ(cache.Get("sprites/red.svg", 1.0f).region.width, 75);
+    cache.NextFrame();
+    EXPECT_EQ(cache.Get("sprites/red.svg", 1.0f).region.width, 100);
 }
 
 TEST(TextureCache, DeferredRequestsLoadTogetherAndRefreshWhatAPageGrowthMoved) {
