@@ -8,6 +8,8 @@
 //   peak memory            of `korvane autoplay` and `korvane screenshot`, and
 //                          of `korvane play` and `screenshot` of the busiest
 //                          level, first and next start
+//   cost per car count     one frame of a grid of junctions at constant car
+//                          density, at 30, 100, 300 and 1000 cars
 // Figures are medians of repeated samples; times are processor time of this
 // thread for the in-process ones and wall time for whole processes.
 #include <sys/resource.h>
@@ -32,6 +34,7 @@
 #include "engine/core/SceneManager.h"
 #include "game/bot/AutoplaySession.h"
 #include "game/bot/BusyLevel.h"
+#include "game/bot/CrowdLevel.h"
 #include "game/bot/ScratchDataFolder.h"
 
 namespace {
@@ -268,11 +271,42 @@ void WindowMemory(const Korvane::App::AppOptions& options, int playSeconds) {
     std::filesystem::remove_all(cache, ec);
 }
 
+// The mean cost of a frame (a frame's fixed steps, every Update and
+// LateUpdate, routines, physics) as the crowd grows at constant density.
+void CostPerCarCount(int frames) {
+    std::printf("\nCost per car count, a grid of junctions at constant density (processor time per 60 fps frame):\n");
+    std::printf("  asked  cars  tiles  ms/frame  us/car\n");
+    double cost100 = 0, cost1000 = 0;
+    for (const int asked : {30, 100, 300, 1000}) {
+        Korvane::Bot::CrowdLevel crowd;
+        std::string error;
+        if (!crowd.Load(asked, error)) {
+            std::printf("  %5d  %s\n", asked, error.c_str());
+            continue;
+        }
+        double spent = 0, cars = 0;
+        for (int i = 0; i < frames; ++i) {
+            const double t = ThreadSeconds();
+            crowd.Frame();
+            spent += ThreadSeconds() - t;
+            crowd.Tend();
+            if (i % 60 == 0) cars += crowd.CarsOnMap();
+        }
+        const double perFrame = spent / frames * 1e3;
+        cars /= (frames + 59) / 60;
+        if (asked == 100) cost100 = perFrame;
+        if (asked == 1000) cost1000 = perFrame;
+        std::printf("  %5d  %4.0f  %5d  %8.3f  %6.2f\n", asked, cars, crowd.Tiles(), perFrame,
+                    cars > 0 ? perFrame * 1e3 / cars : 0.0);
+    }
+    if (cost100 > 0) std::printf("  cost(1000) / cost(100)   %.1f (10 is linear)\n", cost1000 / cost100);
+}
+
 } // namespace
 
 KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     auto* cmd = app.add_subcommand("bench", "Print the performance figures: step cost per level against Box2D, "
-                                            "headless speed, start time and peak memory");
+                                            "headless speed, start time, peak memory and cost per car count");
     static int samples = 300;
     cmd->add_option("--samples", samples, "Steps timed per level")->capture_default_str()->check(CLI::Range(10, 100000));
     static int playSeconds = 60;
@@ -285,5 +319,6 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
         StepRatios(samples);
         HeadlessSpeed(options);
         WindowMemory(options, playSeconds);
+        CostPerCarCount(2 * samples);
     });
 })
