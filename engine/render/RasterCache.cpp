@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
@@ -41,13 +40,16 @@ uint64_t Fnv1a(const uint8_t* data, size_t n) {
     return h;
 }
 
+// The whole file in one allocation of its own size.
 std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -84,26 +86,29 @@ std::optional<PixelImage> RasterCache::Load(const std::filesystem::path& svg, fl
 }
 
 std::optional<PixelImage> RasterCache::Read(const std::filesystem::path& entry, uint64_t hash, float scale) {
-    std::error_code ec;
-    if (!std::filesystem::exists(entry, ec)) return std::nullopt;
-    const auto bytes = ReadWhole(entry);
+    std::ifstream in(entry, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt; // no entry yet
+    // The pixels go straight into the picture: a large backdrop is read
+    // without a second copy of it in memory.
+    const std::streamoff size = in.tellg();
     Header h{};
+    in.seekg(0);
+    std::optional<PixelImage> image;
     const bool sound = [&] {
-        if (!bytes || bytes->size() < sizeof h) return false;
-        std::memcpy(&h, bytes->data(), sizeof h);
+        if (size < static_cast<std::streamoff>(sizeof h) || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
         if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != FormatVersion) return false;
         if (h.contentHash != hash || h.scaleMilli != ScaleMilli(scale)) return false;
         if (h.width < 1 || h.height < 1 || h.width > kMaxSide || h.height > kMaxSide) return false;
         const size_t pixels = static_cast<size_t>(h.width) * h.height * 4;
-        if (bytes->size() != sizeof h + pixels) return false;
-        return Fnv1a(reinterpret_cast<const uint8_t*>(bytes->data()) + sizeof h, pixels) == h.pixelHash;
+        if (static_cast<size_t>(size) != sizeof h + pixels) return false;
+        image.emplace(static_cast<int>(h.width), static_cast<int>(h.height));
+        if (!in.read(reinterpret_cast<char*>(image->data()), static_cast<std::streamsize>(pixels))) return false;
+        return Fnv1a(image->data(), pixels) == h.pixelHash;
     }();
     if (!sound) {
         ++_rejected;
         return std::nullopt;
     }
-    PixelImage image(static_cast<int>(h.width), static_cast<int>(h.height));
-    std::memcpy(image.data(), bytes->data() + sizeof h, image.byteSize());
     return image;
 }
 

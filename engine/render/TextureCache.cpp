@@ -6,6 +6,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/ImageLoader.h"
@@ -152,7 +156,15 @@ bool TextureCache::LoadDeferred() {
         const int ha = a.result.image ? a.result.image->height() : 0, hb = b.result.image ? b.result.image->height() : 0;
         return ha != hb ? ha > hb : a.file < b.file;
     });
-    for (auto& job : jobs) Store(job.file, std::move(job.result));
+    for (auto& job : jobs) {
+        Store(job.file, std::move(job.result));
+        job.result = {}; // each decoded picture goes as soon as the atlas has its copy
+    }
+#ifdef __GLIBC__
+    // The decoding threads' allocator pools hold what the pictures took;
+    // hand it back rather than keep it for the rest of the run.
+    malloc_trim(0);
+#endif
     return true;
 }
 
