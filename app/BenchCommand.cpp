@@ -10,6 +10,8 @@
 //                          level, first and next start
 //   cost per car count     one frame of a grid of junctions at constant car
 //                          density, at 30, 100, 300 and 1000 cars
+//   loading                first frame, scene load, faded switches
+//                          (app/LoadingFigures.cpp)
 // Figures are medians of repeated samples; times are processor time of this
 // thread for the in-process ones and wall time for whole processes.
 #include <sys/resource.h>
@@ -29,6 +31,7 @@
 #include <fmt/format.h>
 
 #include "app/Command.h"
+#include "app/LoadingFigures.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
@@ -313,12 +316,17 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     cmd->add_option("--play-seconds", playSeconds, "How long the window program plays for its peak memory")
         ->capture_default_str()
         ->check(CLI::Range(1, 3600));
+    static bool loadingOnly = false;
+    cmd->add_flag("--loading-only", loadingOnly, "Print only the loading figures (first frame, scene load, faded switches)");
     cmd->callback([&options] {
         Korvane::ScratchDataFolder scratch;
         Engine::Log::Capture quiet;
-        StepRatios(samples);
-        HeadlessSpeed(options);
-        WindowMemory(options, playSeconds);
-        CostPerCarCount(2 * samples);
+        if (!loadingOnly) {
+            StepRatios(samples);
+            HeadlessSpeed(options);
+            WindowMemory(options, playSeconds);
+            CostPerCarCount(2 * samples);
+        }
+        Korvane::App::PrintLoadingFigures(options);
     });
 })

@@ -2,8 +2,11 @@
 // window, from the entry scene unless a level or scene is named. With --bot the autoplay bot plays in the window, its taps posted to
 // the window's own event queue as mouse clicks, on a scratch copy of the
 // data folder.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,13 +24,19 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/LaunchTarget.h"
+#include "engine/render/ShaderSource.h"
+#include "engine/render/SpriteBatcher.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowStart.h"
+#include "engine/ui/UIDrawList.h"
 #include "game/bot/BotPolicy.h"
 #include "game/bot/ScratchDataFolder.h"
 #include "game/bot/TrafficBot.h"
 #include "game/level/GameManager.h"
+#include "game/level/SceneLoader.h"
 #include "game/screens/GoalPageStart.h"
 #include "game/level/SceneStart.h"
 #include "game/menus/LevelSelectScreen.h"
@@ -35,6 +44,21 @@
 
 
 namespace {
+
+// Frames the entry scene may take to hand over to the scene after it.
+constexpr int EntryHandOverFrames = 3;
+
+// When the program started, as near as it can tell: this runs once the
+// libraries are loaded and linked, which took the processor time the
+// process has used so far.
+const std::chrono::steady_clock::time_point ProgramStart = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double used = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return std::chrono::steady_clock::now() -
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(used));
+}();
 
 struct PlayOptions {
     int level = 1;
@@ -45,7 +69,29 @@ struct PlayOptions {
     bool stats = false;
     bool noVsync = false;
     std::string bot;
+    bool tour = false;
 };
+
+// The faded switches a player goes through from the start, for --tour: in
+// each scene reached, a second's pause and then the next switch.
+struct TourStep {
+    int scene; // where this step starts
+    std::function<void()> go;
+};
+
+std::vector<TourStep> Tour() {
+    using Korvane::GameManager;
+    using Korvane::SceneLoader;
+    const auto toList = [] {
+        if (GameManager* manager = GameManager::Instance.Get()) manager->LoadLevelSelectAsynced(true);
+    };
+    return {{SceneLoader::MainMenuIndex, [] { GameManager::LoadLevelAsynced(0); }},
+            {SceneLoader::FromLevelToScene(0), toList},
+            {SceneLoader::MainMenuIndex, [] { GameManager::LoadLevelAsynced(1); }},
+            {SceneLoader::FromLevelToScene(1), toList},
+            {SceneLoader::MainMenuIndex, [] { GameManager::LoadLevelAsynced(2); }},
+            {SceneLoader::FromLevelToScene(2), {}}};
+}
 
 // What --stats says about the level on closing: the counters of its manager.
 void PrintLevelStats() {
@@ -84,6 +130,7 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
     // the window's context. The world comes first all the same, so a level
     // that does not exist is reported before any window opens.
     std::unique_ptr<Engine::Window> window;
+    std::unique_ptr<Engine::GLRenderer> renderer;
     Engine::Runtime rt;
     const bool isLevel = o.levelGiven;
     const auto index = isLevel           ? Engine::LaunchTarget::ForLevel(o.level, error)
@@ -106,48 +153,88 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
         scratch.emplace(/*copyCurrent=*/true);
     }
 
-    Engine::Window::Options wo;
-    wo.width = width;
-    wo.height = height;
-    wo.vsync = !o.noVsync;
-    window = Engine::Window::Create(wo, error);
-    if (!window) {
-        std::cerr << "korvane play: no window: " << error << "\n";
-        throw CLI::RuntimeError(2);
-    }
-    Engine::Log::Info("Drawing with " + window->Description());
-    rt.AddSubsystem(std::make_unique<Engine::GLRenderer>(window.get()));
-    auto input = std::make_shared<Engine::SdlInput>(*window);
-    Engine::Input::SetSource(input);
     if (!app.lang.empty() && !Korvane::MainMenu::LevelSelectScreen::PickLanguage(app.lang)) {
         std::cerr << "korvane play: unknown language '" << app.lang << "'\n";
         throw CLI::RuntimeError(2);
     }
 
+    // The window opens on a thread of its own while this one builds the
+    // first scene: the GL library, the window and the renderer's shaders
+    // take as long as the scene. The Screen has the window's size meanwhile.
+    Engine::Window::Options wo;
+    wo.width = width;
+    wo.height = height;
+    wo.vsync = !o.noVsync;
+    const std::vector<std::string> firstFrameShaders{"Sprites/Default", "UI/Text"};
+    for (const auto& shader : firstFrameShaders) Engine::ShaderSource::Find(shader);
+    Engine::Screen::SetSize(width, height);
+    Engine::WindowStart opening(wo, [&renderer, &firstFrameShaders](Engine::Window& w) {
+        renderer = std::make_unique<Engine::GLRenderer>(&w);
+        int dw = 0, dh = 0;
+        w.DrawableSize(dw, dh);
+        renderer->Prepare(dw, dh, firstFrameShaders);
+    });
+    // Whatever happens below, the window is taken back before the renderer
+    // made for it goes.
+    struct TakeBack {
+        Engine::WindowStart& opening;
+        std::unique_ptr<Engine::Window>& window;
+        ~TakeBack() {
+            std::string ignored;
+            if (!window) window = opening.Take(ignored);
+        }
+    } takeBack{opening, window};
 
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto last = start;
-    auto next = start;
     const auto period = [] {
         const int fps = Engine::Time::targetFrameRate() > 0 ? Engine::Time::targetFrameRate() : 60;
         return std::chrono::duration<double>(1.0 / fps);
     };
-    // Loading frames are drawn as they come, at the nominal frame time.
+    // Loading frames run at the nominal frame time, drawn once the window
+    // is there.
     const auto loadingFrame = [&] {
         rt.Step(static_cast<float>(period().count()));
-        window->Swap();
+        if (window) window->Swap();
     };
     if (!Korvane::SceneStart::Open(*index, loadingFrame, error)) {
         std::cerr << "korvane play: " << error << "\n";
         throw CLI::RuntimeError(2);
     }
+    // The entry scene hands over at its first frame: the scene it opens is
+    // the first one drawn.
+    for (int i = 0; i < EntryHandOverFrames && Engine::SceneManager::GetActiveScene().buildIndex() == Korvane::SceneStart::EntryBuildIndex;
+         ++i)
+        loadingFrame();
+    // Its interface is laid out once meanwhile, so that the glyphs of its
+    // texts are drawn before the window is there.
+    {
+        Engine::SpriteBatcher layout;
+        Engine::UIDrawList::BuildInto(layout, nullptr);
+    }
+
+    window = opening.Take(error);
+    if (!window) {
+        std::cerr << "korvane play: no window: " << error << "\n";
+        throw CLI::RuntimeError(2);
+    }
+    Engine::Log::Info("Drawing with " + window->Description());
+    rt.AddSubsystem(std::move(renderer));
+    auto input = std::make_shared<Engine::SdlInput>(*window);
+    Engine::Input::SetSource(input);
+
+    const auto start = Clock::now();
+    auto last = start;
+    auto next = start;
     int frame = 0;
     bool started = false, startTapped = false;
-    last = next = Clock::now();
     std::unique_ptr<Korvane::Bot::TrafficBot> bot;
     int botScene = -1;
 
+    const std::vector<TourStep> tour = o.tour ? Tour() : std::vector<TourStep>{};
+    size_t tourAt = 0;
+    std::optional<Clock::time_point> arrived;
+
+    double firstFrame = 0.0;
     std::vector<double> frameTimes;
     // Frames of the faded scene switches (the cover coming in or going out).
     std::vector<double> switchFrames;
@@ -180,8 +267,19 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
         }
         if (bot)
             if (const auto point = bot->Decide(input->tapIdle())) input->QueueTap(*point);
+        if (tourAt < tour.size() && Engine::SceneManager::GetActiveScene().buildIndex() == tour[tourAt].scene &&
+            !GameHelper::ScreenFader::IsFading()) {
+            if (!arrived) arrived = now;
+            if (now - *arrived >= std::chrono::seconds(1)) {
+                if (tour[tourAt].go) tour[tourAt].go();
+                else rt.Quit();
+                ++tourAt;
+                arrived.reset();
+            }
+        }
         rt.Step(static_cast<float>(std::min(dt, 0.25)));
         window->Swap();
+        if (frame == 0) firstFrame = std::chrono::duration<double>(Clock::now() - ProgramStart).count();
         work += std::chrono::duration<double>(Clock::now() - now).count();
         ++frame;
 
@@ -200,6 +298,7 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
         if (!switchFrames.empty())
             std::cout << "faded switches: " << switchFrames.size() << " frames, slowest "
                       << *std::max_element(switchFrames.begin(), switchFrames.end()) * 1000.0 << " ms\n";
+        std::cout << "first frame drawn " << firstFrame * 1000.0 << " ms after the program started\n";
         PrintLevelStats();
     }
 }
@@ -217,6 +316,8 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& appOptions) {
         ->check(Korvane::App::Arguments::Seconds(0.0, 86400.0));
     cmd->add_flag("--stats", o->stats, "Print the frame rate on closing");
     cmd->add_flag("--no-vsync", o->noVsync, "Do not wait for the display's refresh");
+    cmd->add_flag("--tour", o->tour,
+                  "Go through the faded switches by themselves (menu, tutorial, list, level 1, list, level 2), then close");
     cmd->add_option("--bot", o->bot, "Let the bot play in the window (smart, idle, random or tutorial), on a scratch copy of the data folder");
     cmd->callback([o, level, &appOptions] {
         o->levelGiven = level->count() > 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <mutex>
 
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -11,6 +12,13 @@
 
 namespace Engine {
 namespace {
+
+// Lines may come from a thread of a start (the window opening beside the
+// first scene); one at a time.
+std::recursive_mutex& WriteLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 std::vector<Log::Capture*>& Captures() {
     static std::vector<Log::Capture*> captures;
@@ -73,6 +81,7 @@ void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message);
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
+    const std::lock_guard lock(WriteLock());
     for (Capture* capture : Captures()) capture->_entries.push_back({level, std::string(message)});
     const auto spdLevel = level == LogLevel::Info      ? spdlog::level::info
                           : level == LogLevel::Warning ? spdlog::level::warn
@@ -86,6 +95,7 @@ void Log::SetConsoleEnabled(bool enabled) { ConsoleSwitch() = enabled; }
 bool Log::ConsoleEnabled() { return ConsoleSwitch(); }
 
 void Log::SetFile(const std::string& path) {
+    const std::lock_guard lock(WriteLock());
     FileLog& f = LogFile();
     if (f.path == path) return;
     if (f.logger) f.logger->flush();
@@ -96,9 +106,13 @@ void Log::SetFile(const std::string& path) {
 
 const std::string& Log::File() { return LogFile().path; }
 
-Log::Capture::Capture() { Captures().push_back(this); }
+Log::Capture::Capture() {
+    const std::lock_guard lock(WriteLock());
+    Captures().push_back(this);
+}
 
 Log::Capture::~Capture() {
+    const std::lock_guard lock(WriteLock());
     auto& captures = Captures();
     captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
 }

@@ -1,6 +1,7 @@
 #include "engine/core/JsonLimits.h"
 #include "engine/core/SceneManager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -62,6 +63,13 @@ SceneManager::Builder& SceneManager::SceneBuilderHook() {
 
 void SceneManager::SetSceneBuilder(Builder builder) { SceneBuilderHook() = std::move(builder); }
 
+SceneManager::Preparer& SceneManager::ScenePreparerHook() {
+    static Preparer preparer;
+    return preparer;
+}
+
+void SceneManager::SetScenePreparer(Preparer preparer) { ScenePreparerHook() = std::move(preparer); }
+
 Event<Scene&>& SceneManager::sceneLoaded() { return Runtime::Current().sceneManager().sceneLoaded; }
 
 SceneManagerState::SceneManagerState() = default;
@@ -115,52 +123,108 @@ std::shared_ptr<AsyncOperation> SceneManagerState::RequestLoadAsync(int buildInd
     return op;
 }
 
-bool SceneManagerState::Advance(Pending& p) {
-    // Reading and parsing take a frame each, so that a loading screen sees
-    // the progress move; the switch itself happens at activation.
+namespace {
+
+SceneManagerState::Parsed ParseScene(const std::string& text, const std::string& rel) {
+    SceneManagerState::Parsed out;
+    try {
+        out.json = std::make_shared<nlohmann::json>(JsonLimits::Parse(text));
+    } catch (const std::exception& e) {
+        out.error = "Scene file " + rel + " is not valid JSON: " + e.what();
+    }
+    return out;
+}
+
+} // namespace
+
+void SceneManagerState::SetProgress(Pending& p, float progress) {
+    if (p.op && progress > p.op->_progress) p.op->_progress = std::min(progress, 0.9f);
+}
+
+void SceneManagerState::Advance(Pending& p) {
     const std::string& rel = (*_buildList)[static_cast<size_t>(p.buildIndex)];
-    if (p.stage == 0) {
+    if (p.stage == Stage::Read) {
         auto text = AssetText::Read(rel);
         if (!text) {
             Log::Error("Scene file could not be read: " + rel);
             p.failed = true;
-            return true;
+            return;
         }
-        p.text = std::move(*text);
-        p.stage = 1;
-        if (p.op) p.op->_progress = 0.3f;
-        return p.op == nullptr ? Advance(p) : false;
+        if (!p.op) {
+            // A load at once is built in this frame: nothing to spread.
+            Parsed parsed = ParseScene(*text, rel);
+            if (!parsed.json) {
+                Log::Error(parsed.error);
+                p.failed = true;
+                return;
+            }
+            p.parsed = std::move(parsed.json);
+            p.stage = Stage::Ready;
+            return;
+        }
+        // Parsing a level's file takes a good part of a frame: it runs on a
+        // thread of its own, on its own copy of the text.
+        p.parsing = std::async(std::launch::async, [text = std::move(*text), rel] { return ParseScene(text, rel); });
+        p.stage = Stage::Parsing;
+        SetProgress(p, 0.1f);
+        return;
     }
-    if (p.stage == 1) {
-        try {
-            p.parsed = std::make_shared<nlohmann::json>(JsonLimits::Parse(p.text));
-        } catch (const std::exception& e) {
-            Log::Error("Scene file " + rel + " is not valid JSON: " + e.what());
+    if (p.stage == Stage::Parsing) {
+        // The parse has the rest of the frame that read the file and all of
+        // the next one; at that frame's end this thread waits for it, so that
+        // a load takes the same number of frames on every machine.
+        Parsed parsed = p.parsing.get();
+        if (!parsed.json) {
+            Log::Error(parsed.error);
             p.failed = true;
-            return true;
+            return;
         }
-        p.text.clear();
-        p.stage = 2;
-        if (p.op) p.op->_progress = 0.9f;
-        return p.op == nullptr;
+        p.parsed = std::move(parsed.json);
+        if (SceneManager::ScenePreparerHook()) SceneManager::ScenePreparerHook()(*p.parsed, p.steps);
+        p.stage = Stage::Preparing;
+        SetProgress(p, 0.3f);
     }
-    return true;
+    if (p.stage == Stage::Preparing) {
+        Prepare(p);
+        if (p.steps.empty()) {
+            p.stage = Stage::Ready;
+            SetProgress(p, 0.9f);
+        }
+    }
+}
+
+void SceneManagerState::Prepare(Pending& p) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!p.steps.empty()) {
+        SceneManager::PreparationStep step = std::move(p.steps.front());
+        p.steps.pop_front();
+        try {
+            if (step.run) step.run(p.steps);
+        } catch (const std::exception& e) {
+            // The build meets the same asset again and reports it there.
+            Log::Warning(std::string("Preparing a scene: ") + e.what());
+        }
+        ++p.stepsDone;
+        if (std::chrono::steady_clock::now() - start >= SceneManager::PreparationBudget) break;
+    }
+    const size_t total = p.stepsDone + p.steps.size();
+    if (total > 0) SetProgress(p, 0.3f + 0.6f * static_cast<float>(p.stepsDone) / static_cast<float>(total));
 }
 
 void SceneManagerState::EndOfFrame() {
     if (_pending.empty()) return;
     for (size_t i = 0; i < _pending.size(); ++i) {
         Pending& p = _pending[i];
-        if (p.stage < 2 && !p.failed) Advance(p);
+        if (p.stage != Stage::Ready && !p.failed) Advance(p);
     }
     std::erase_if(_pending, [](const Pending& p) { return p.failed; });
     // An immediate load goes before background ones; among those the oldest
     // that may activate (a held one stays at 0.9 and keeps its place).
     std::ptrdiff_t pick = -1;
     for (size_t i = 0; i < _pending.size() && pick < 0; ++i)
-        if (!_pending[i].op && _pending[i].stage == 2) pick = static_cast<std::ptrdiff_t>(i);
+        if (!_pending[i].op && _pending[i].stage == Stage::Ready) pick = static_cast<std::ptrdiff_t>(i);
     for (size_t i = 0; i < _pending.size() && pick < 0; ++i)
-        if (_pending[i].op && _pending[i].stage == 2 && _pending[i].op->allowSceneActivation)
+        if (_pending[i].op && _pending[i].stage == Stage::Ready && _pending[i].op->allowSceneActivation)
             pick = static_cast<std::ptrdiff_t>(i);
     if (pick < 0) return;
     Pending ready = std::move(_pending[static_cast<size_t>(pick)]);

@@ -3,13 +3,18 @@
 // assets folder (an array of scene file paths, in build order).
 //
 // LoadScene switches at the end of the current frame. LoadSceneAsync reads
-// and parses the scene over the next frames; its progress stops at 0.9 while
-// allowSceneActivation is false, and the switch happens at the end of the
-// frame in which activation is allowed. A switch destroys every object of the
-// old scene (with the routines they run) except those kept with
-// DontDestroyOnLoad.
+// the scene file at the end of the frame, parses it on a thread of its own
+// and then prepares the assets it names (the preparer the serialize floor
+// installs), a few at a time at the end of each frame; its progress follows
+// that work up to 0.9, where it stops while allowSceneActivation is false.
+// The switch happens at the end of the frame in which the load is ready and
+// activation allowed. A switch destroys every object of the old scene (with
+// the routines they run) except those kept with DontDestroyOnLoad.
 
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +60,19 @@ public:
     static void SetSceneBuilder(Builder builder);
     static Builder& SceneBuilderHook();
 
+    // What a background load does before the switch, so that building the
+    // scene finds its assets loaded: steps run on the main thread, each
+    // short, and may add further steps (an asset that names others).
+    struct PreparationStep {
+        std::function<void(std::deque<PreparationStep>& more)> run;
+    };
+    using Preparer = std::function<void(const nlohmann::json& parsed, std::deque<PreparationStep>& steps)>;
+    static void SetScenePreparer(Preparer preparer);
+    static Preparer& ScenePreparerHook();
+    // Time a background load's preparation may take at the end of a frame
+    // (at least one step runs per frame).
+    static constexpr std::chrono::microseconds PreparationBudget{4000};
+
     // Raised with the new active scene after each switch.
     static Event<Scene&>& activeSceneChanged();
     static Event<Scene&>& sceneLoaded();
@@ -83,16 +101,27 @@ public:
     Event<Scene&> activeSceneChanged;
     Event<Scene&> sceneLoaded;
 
+    // A scene file parsed (on a worker thread for background loads).
+    struct Parsed {
+        std::shared_ptr<nlohmann::json> json;
+        std::string error;
+    };
+
 private:
+    enum class Stage { Read, Parsing, Preparing, Ready };
     struct Pending {
         int buildIndex = 0;
         std::shared_ptr<AsyncOperation> op; // null for an immediate load
-        int stage = 0;
-        std::string text;
+        Stage stage = Stage::Read;
+        std::future<Parsed> parsing;
         std::shared_ptr<nlohmann::json> parsed;
+        std::deque<SceneManager::PreparationStep> steps;
+        size_t stepsDone = 0;
         bool failed = false;
     };
-    bool Advance(Pending& p);
+    void Advance(Pending& p);
+    void Prepare(Pending& p);
+    void SetProgress(Pending& p, float progress);
     void Activate(Pending& p);
 
     std::optional<std::vector<std::string>> _buildList;

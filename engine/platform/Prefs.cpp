@@ -94,6 +94,10 @@ Store& Loaded() {
 
 void Set(const std::string& key, Value v) {
     Store& s = Loaded();
+    // Storing the value a key already holds changes nothing on disk: the
+    // scenes store their settings again as they start, and each save waits
+    // for the disk.
+    if (const auto it = s.values.find(key); it != s.values.end() && it->second == v) return;
     s.values[key] = std::move(v);
     s.dirty = true;
 }

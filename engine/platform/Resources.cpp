@@ -205,6 +205,32 @@ std::shared_ptr<Object> Resources::LoadAs(std::type_index type, std::string_view
     return result;
 }
 
+std::vector<std::shared_ptr<Object>> Resources::Preload(std::string_view path) {
+    std::vector<std::shared_ptr<Object>> loaded;
+    if (!SafeResourcePath(path)) return loaded;
+    const auto base = Paths::AssetsPath() / std::string(path);
+    std::error_code ec;
+    for (const auto& [type, entry] : Loaders()) {
+        if (const auto it = Cache().find(std::make_pair(type, std::string(path))); it != Cache().end()) {
+            if (it->second) loaded.push_back(it->second);
+            continue;
+        }
+        bool found = false;
+        // Only kinds with a file extension of their own: a bare path would
+        // make every file a text asset too.
+        for (const auto& ext : entry.extensions) {
+            if (ext.empty() || found) continue;
+            auto candidate = base;
+            candidate += ext;
+            const bool named = path.size() > ext.size() && path.substr(path.size() - ext.size()) == ext;
+            found = std::filesystem::is_regular_file(candidate, ec) || (named && std::filesystem::is_regular_file(base, ec));
+        }
+        if (!found) continue;
+        if (auto asset = LoadAs(type, path, /*quiet=*/true)) loaded.push_back(std::move(asset));
+    }
+    return loaded;
+}
+
 void Resources::UnloadAll() { Cache().clear(); }
 
 } // namespace Engine

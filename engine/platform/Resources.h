@@ -84,6 +84,11 @@ public:
     static void SetFieldReader(FieldReaderFn reader);
 
     static bool RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader);
+    // Loads every asset that `path` names, of each registered kind that has
+    // a file there, as the first Load of that kind would (so that a scene
+    // about to be built finds them ready). A path that names no such file
+    // is left alone: nothing is remembered as missing.
+    static std::vector<std::shared_ptr<Object>> Preload(std::string_view path);
     // Forgets every loaded asset (tests, asset reloads).
     static void UnloadAll();
 

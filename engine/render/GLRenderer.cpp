@@ -394,13 +394,78 @@ void GLRenderer::DrawOverlay() {
     DrawBatches(_overlay, ortho);
 }
 
+void GLRenderer::Prepare(int width, int height, const std::vector<std::string>& shaders) {
+    if (!_frame.Ensure(width, height)) return;
+    // One small quad per shader and kind of picture (colour pages, one-
+    // channel glyph pages), in the blend state of every draw (the pages
+    // themselves go up with the first frame, once its pictures are in).
+    uint32_t textures[2] = {0, 0};
+    glGenTextures(2, textures);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        SetTextureParameters();
+        PixelImage picture(4, 4, i == 0 ? 4 : 1);
+        picture.Fill(255, 255, 255, 255);
+        Upload(picture);
+    }
+    const RenderVertex quad[4] = {
+        {-1.0f, -1.0f, 0.5f, 0.5f, 255, 255, 255, 255},
+        {-0.9f, -1.0f, 0.5f, 0.5f, 255, 255, 255, 255},
+        {-0.9f, -0.9f, 0.5f, 0.5f, 255, 255, 255, 255},
+        {-1.0f, -0.9f, 0.5f, 0.5f, 255, 255, 255, 255},
+    };
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    glBindFramebuffer(GL_FRAMEBUFFER, _frame.framebuffer());
+    glViewport(0, 0, _frame.width(), _frame.height());
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    const glm::mat4 identity(1.0f);
+    for (const auto& name : shaders) {
+        ShaderProgram* program = ProgramFor(name);
+        if (!program) continue;
+        glUseProgram(program->id());
+        glUniformMatrix4fv(program->Uniform("_ViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
+        glUniform1i(program->Uniform("_MainTex"), 0);
+        glUniform2f(program->Uniform("_ScreenSize"), static_cast<float>(_frame.width()), static_cast<float>(_frame.height()));
+        for (const uint32_t texture : textures) {
+            if (program->backdrop()) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, textures[0]);
+                glUniform1i(program->Uniform("_BackdropTex"), 1);
+            }
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        }
+    }
+    glBindVertexArray(0);
+    // Uniforms written here are no material's: the first real draw of each
+    // program sets its own.
+    _setUniforms.clear();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The copy to the window (its first one makes the window's buffers).
+    Present();
+    glFinish();
+    glDeleteTextures(2, textures);
+}
+
 void GLRenderer::Present() {
     if (!_window || !_window->visible()) return;
     int dw = 0, dh = 0;
     _window->DrawableSize(dw, dh);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, _frame.width(), _frame.height(), 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // A copy of the same size needs no filtering.
+    const bool sameSize = dw == _frame.width() && dh == _frame.height();
+    glBlitFramebuffer(0, 0, _frame.width(), _frame.height(), 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -433,6 +498,11 @@ void GLRenderer::Render() {
     }
     DrawOverlay();
     Present();
+}
+
+void GLRenderer::Finish() {
+    if (_window) _window->MakeCurrent();
+    glFinish();
 }
 
 PixelImage GLRenderer::ReadFrame() const {

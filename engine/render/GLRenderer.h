@@ -44,9 +44,19 @@ public:
 
     void Render() override;
 
+    // Gets the GL side of a first frame done ahead of it: the frame picture
+    // at `width` x `height`, the atlas pages, and each of `shaders`
+    // compiled and drawn once (a software GL builds its drawing code on a
+    // shader's first draw). Runs on the thread that opens the window, so it
+    // touches nothing but this renderer and GL.
+    void Prepare(int width, int height, const std::vector<std::string>& shaders);
+
     // Skipping frames keeps a fast-forward cheap; the world runs the same.
     void SetEnabled(bool enabled) { _enabled = enabled; }
     bool enabled() const { return _enabled; }
+
+    // Waits until the GL has drawn all it was asked to (for timing frames).
+    void Finish();
 
     // The last frame drawn, straight alpha, rows from the top.
     PixelImage ReadFrame() const;

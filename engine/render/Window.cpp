@@ -9,11 +9,32 @@
 namespace Engine {
 
 std::unique_ptr<Window> Window::Create(const Options& options, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL video could not start: ") + SDL_GetError();
+    if (!StartVideo(error)) return nullptr;
+    auto w = Open(options, error);
+    if (!w) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    int dw = 0, dh = 0;
+    w->DrawableSize(dw, dh);
+    Screen::SetSize(dw, dh);
+    return w;
+}
+
+bool Window::StartVideo(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL video could not start: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
+    // A window that opens takes over one start of the video subsystem (its
+    // destructor ends it); after a failure the caller ends it, on its own
+    // thread.
     auto w = std::make_unique<Window>(Token{});
+    w->_ownsVideo = false;
     w->_visible = options.visible;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -53,27 +74,28 @@ std::unique_ptr<Window> Window::Create(const Options& options, std::string& erro
     }
     if (!w->_context) {
         error = "no OpenGL 3.3 or OpenGL ES 3.0 context (" + reasons + ")";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    w->_ownsVideo = true;
     SDL_GL_MakeCurrent(w->_window, w->_context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-    int dw = 0, dh = 0;
-    w->DrawableSize(dw, dh);
-    Screen::SetSize(dw, dh);
     return w;
 }
 
 Window::~Window() {
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(_window); }
 
 void Window::MakeCurrent() {
     if (SDL_GL_GetCurrentContext() != _context) SDL_GL_MakeCurrent(_window, _context);
+}
+
+void Window::ReleaseContext() {
+    if (SDL_GL_GetCurrentContext() == _context) SDL_GL_MakeCurrent(_window, nullptr);
 }
 
 void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(_window, &width, &height); }

@@ -26,7 +26,15 @@ public:
     };
 
     // Null with `error` set when no window or GL context can be made.
+    // Sets the Screen size to the drawing surface's.
     static std::unique_ptr<Window> Create(const Options& options, std::string& error);
+    // Create() in two parts, for a window made on another thread (see
+    // WindowStart): video starts on the calling thread, as SDL counts its
+    // started subsystems without a lock; Open() then loads the GL library
+    // and makes the window and its context, current on the thread that
+    // called it. Open() leaves the Screen size alone.
+    static bool StartVideo(std::string& error);
+    static std::unique_ptr<Window> Open(const Options& options, std::string& error);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -35,6 +43,9 @@ public:
     // Makes this window's GL context the current one (for programs with
     // more than one window).
     void MakeCurrent();
+    // Leaves the calling thread without a current GL context, so that
+    // another thread may take this window's.
+    void ReleaseContext();
     // The size of the GL drawing surface in pixels (larger than the window
     // size on high-density displays).
     void DrawableSize(int& width, int& height) const;
@@ -58,6 +69,7 @@ private:
     void* _context = nullptr;
     bool _gles = false;
     bool _visible = true;
+    bool _ownsVideo = true;
 };
 
 } // namespace Engine

@@ -1,8 +1,10 @@
 #include "engine/core/JsonLimits.h"
 #include "engine/serialize/SceneBuilder.h"
 
+#include <deque>
 #include <fstream>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -477,6 +479,46 @@ Resources::LoadResult LoadPrefab(const std::filesystem::path& file, const std::s
 ENGINE_REGISTER_ASSET(Prefab, (std::vector<std::string>{".prefab.json"}), LoadPrefab)
 
 namespace {
+
+// Every text in a scene or prefab file that may name an asset: the ones with
+// a folder in them, object references ("@id") aside. Object paths
+// ("Map/Lights/Light1") come along and name no file.
+using Seen = std::shared_ptr<std::set<std::string>>;
+
+void CollectAssetPaths(const Json& j, const Seen& seen, std::deque<SceneManager::PreparationStep>& steps);
+
+void PreloadStep(const std::string& path, const Seen& seen, std::deque<SceneManager::PreparationStep>& steps) {
+    steps.push_back({[path, seen](std::deque<SceneManager::PreparationStep>& more) {
+        for (const auto& asset : Resources::Preload(path))
+            if (const auto* prefab = dynamic_cast<const Prefab*>(asset.get())) CollectAssetPaths(prefab->root, seen, more);
+    }});
+}
+
+void CollectAssetPaths(const Json& j, const Seen& seen, std::deque<SceneManager::PreparationStep>& steps) {
+    if (j.is_string()) {
+        const auto& text = j.get_ref<const std::string&>();
+        if (text.size() > 2 && text.size() < 256 && text[0] != '@' && text.find('/') != std::string::npos &&
+            seen->insert(text).second)
+            PreloadStep(text, seen, steps);
+        return;
+    }
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items())
+            if (key != "name" && key != "tag" && key != "component" && key != "type") CollectAssetPaths(value, seen, steps);
+    } else if (j.is_array()) {
+        for (const auto& value : j) CollectAssetPaths(value, seen, steps);
+    }
+}
+
+// A background load gets the assets its scene names loaded before the
+// switch, a few at a time, so that building the scene reads no file.
+const bool kScenePreparerInstalled = [] {
+    SceneManager::SetScenePreparer([](const Json& parsed, std::deque<SceneManager::PreparationStep>& steps) {
+        if (!parsed.is_object() || !parsed.contains("objects")) return;
+        CollectAssetPaths(parsed["objects"], std::make_shared<std::set<std::string>>(), steps);
+    });
+    return true;
+}();
 
 // Scenes switched to by the scene manager are built here.
 const bool kSceneBuilderInstalled = [] {

@@ -1,4 +1,6 @@
 // Scene and prefab files, references, cloning, validation and scene switches.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -79,6 +81,21 @@ public:
 ENGINE_ENUM_NAMES(Probes::Mode, {"Slow", Probes::Mode::Slow}, {"Fast", Probes::Mode::Fast})
 ENGINE_REGISTER_TYPE(Probes::Probe, "Test::Probe")
 ENGINE_REGISTER_TYPE(Probes::Settings, "Test::Settings")
+
+namespace Probes {
+
+// An asset kind that remembers each time a file of it is read.
+class Counted : public Object {};
+std::vector<std::string> gCountedLoads;
+
+Resources::LoadResult LoadCounted(const std::filesystem::path&, const std::string& resourcePath) {
+    gCountedLoads.push_back(resourcePath);
+    return {std::make_shared<Counted>(), ""};
+}
+
+} // namespace Probes
+
+ENGINE_REGISTER_ASSET(Probes::Counted, (std::vector<std::string>{".counted"}), Probes::LoadCounted)
 
 namespace {
 
@@ -200,6 +217,49 @@ TEST_F(SceneFixture, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Second");
+}
+
+TEST_F(SceneFixture, ABackgroundLoadReadsTheAssetsItsSceneNamesBeforeTheSwitch) {
+    Runtime rt;
+    rt.sceneManager().SetBuildList({"scenes/First.scene.json", "scenes/Prepared.scene.json"});
+    Probes::gCountedLoads.clear();
+    auto op = SceneManager::LoadSceneAsync(1);
+    ASSERT_TRUE(op);
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 30 && op->progress() < 0.9f; ++i) rt.Step(0.01f);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Untitled") << "held until activation is allowed";
+    // The scene's own asset and the one its prefab names, each read once.
+    auto loads = Probes::gCountedLoads;
+    std::sort(loads.begin(), loads.end());
+    EXPECT_EQ(loads, (std::vector<std::string>{"data/inside", "data/thing"}));
+
+    op->allowSceneActivation = true;
+    rt.Step(0.01f);
+    ASSERT_EQ(SceneManager::GetActiveScene().name(), "Prepared");
+    EXPECT_NE(ProbeOn("Holder"), nullptr);
+    EXPECT_TRUE(Resources::Load<Probes::Counted>("data/thing"));
+    EXPECT_EQ(Probes::gCountedLoads.size(), 2u) << "the build finds them loaded";
+    // A text that names no file is not remembered as a missing asset.
+    Log::Capture log;
+    EXPECT_FALSE(Resources::Load<Probes::Counted>("data/missing"));
+    EXPECT_TRUE(log.Contains("Resource not found: 'data/missing'"));
+}
+
+TEST_F(SceneFixture, ABrokenSceneFileInABackgroundLoadIsAnErrorNamingTheFile) {
+    Runtime rt;
+    rt.sceneManager().SetBuildList({"scenes/First.scene.json", "scenes/NotJson.scene.json"});
+    Log::Capture log;
+    auto op = SceneManager::LoadSceneAsync(1);
+    ASSERT_TRUE(op);
+    rt.StepFrames(5, 0.01f);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scene file scenes/NotJson.scene.json is not valid JSON"));
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Untitled");
+    // The loader goes on: the next load still switches.
+    SceneManager::LoadScene(0);
+    rt.Step(0.01f);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "First");
 }
 
 TEST_F(SceneFixture, BadBuildIndexIsAnErrorAndChangesNothing) {

@@ -1,5 +1,7 @@
 // Real frames drawn with OpenGL in the offscreen window, checked by the
 // colour of pixels at known places.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
@@ -13,7 +15,9 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderSource.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowStart.h"
 
 namespace {
 
@@ -245,6 +249,56 @@ TEST(GLRenderES, ThePhoneContextDrawsTheSameFrame) {
     {
         Engine::Runtime rt;
         auto& renderer = rt.AddSubsystem(std::make_unique<Engine::GLRenderer>(window.get()));
+        rt.sceneManager().SetBuildList({"scenes/Pixels.scene.json"});
+        Engine::SceneManager::LoadScene(0);
+        rt.StepFrames(2, 0.02f);
+        const auto f = renderer.ReadFrame();
+        auto at = [&](float x, float y) {
+            const Engine::Vector3 s = Engine::Camera::main()->WorldToScreenPoint({x, y, 0});
+            return RenderTest::PixelAt(f, static_cast<int>(s.x), static_cast<int>(s.y));
+        };
+        EXPECT_TRUE(Near(at(0, 1.5f), kBackground));
+        EXPECT_TRUE(Near(at(-2.75f, 3), kGreen));
+        EXPECT_TRUE(Near(at(3, 3), {128, 128, 128, 255}));
+        EXPECT_TRUE(Near(at(-3, -3), kBlue));
+    }
+    window.reset();
+    RenderTest::GLWindow()->MakeCurrent();
+}
+
+// The window of a start: opened on a thread of its own, its renderer made
+// and warmed there, then handed over to this thread.
+TEST(GLRenderStart, AWindowOpenedOnItsOwnThreadDrawsTheSameFrame) {
+    ASSERT_NE(RenderTest::GLWindow(), nullptr);
+    RenderTest::AssetsFolder assets;
+    RenderTest::ScreenSize screen{200, 200};
+    Engine::Window::Options o;
+    o.width = 200;
+    o.height = 200;
+    o.visible = false;
+    o.vsync = false;
+    std::unique_ptr<Engine::GLRenderer> made;
+    std::thread::id openedOn;
+    Engine::ShaderSource::Find("Sprites/Default");
+    std::string error;
+    std::unique_ptr<Engine::Window> window;
+    {
+        Engine::WindowStart start(o, [&](Engine::Window& w) {
+            openedOn = std::this_thread::get_id();
+            made = std::make_unique<Engine::GLRenderer>(&w);
+            made->Prepare(200, 200, {"Sprites/Default", "UI/Text"});
+        });
+        window = start.Take(error);
+        ASSERT_TRUE(window) << error;
+        std::string again;
+        EXPECT_EQ(start.Take(again), nullptr);
+        EXPECT_FALSE(again.empty());
+    }
+    EXPECT_NE(openedOn, std::this_thread::get_id());
+    ASSERT_TRUE(made);
+    {
+        Engine::Runtime rt;
+        auto& renderer = rt.AddSubsystem(std::move(made));
         rt.sceneManager().SetBuildList({"scenes/Pixels.scene.json"});
         Engine::SceneManager::LoadScene(0);
         rt.StepFrames(2, 0.02f);

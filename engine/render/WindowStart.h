@@ -1,0 +1,43 @@
+#pragma once
+// Opens the game's window and its GL context on a thread of its own, so that
+// the main thread can build the first scene in the meantime (loading the GL
+// library and making the window are most of a start's wait).
+//
+// Video starts on the constructing thread; the window, its context and the
+// `prepare` step (run with the context current: making the renderer,
+// compiling the shaders a first frame uses) follow on the opening thread.
+// Until Take(), the constructing thread must not touch the window, GL or
+// SDL's video; everything else is open to it. Take() waits for the opening
+// thread and makes the context current on the calling thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/render/Window.h"
+
+namespace Engine {
+
+class WindowStart {
+public:
+    using Prepare = std::function<void(Window&)>;
+
+    WindowStart(const Window::Options& options, Prepare prepare = {});
+    ~WindowStart();
+    WindowStart(const WindowStart&) = delete;
+    WindowStart& operator=(const WindowStart&) = delete;
+
+    // The window; null with `error` set when none could be made. Also sets
+    // the Screen size to its drawing surface. Once only.
+    std::unique_ptr<Window> Take(std::string& error);
+
+private:
+    bool _videoStarted = false;
+    bool _taken = false;
+    std::string _error;
+    std::unique_ptr<Window> _window;
+    std::thread _thread;
+};
+
+} // namespace Engine
