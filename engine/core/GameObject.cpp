@@ -51,7 +51,7 @@ void GameObject::ActivateAfterBuild() {
 }
 
 void GameObject::DeliverActivate(Component& c) {
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = FastCast<Behaviour>(&c);
     if (!b) {
         c.OnHierarchyActiveChanged(true);
         return;
@@ -69,7 +69,7 @@ void GameObject::DeliverActivate(Component& c) {
 }
 
 void GameObject::DeliverDeactivate(Component& c) {
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = FastCast<Behaviour>(&c);
     if (!b) {
         c.OnHierarchyActiveChanged(false);
         return;
@@ -126,7 +126,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c._gameObject = this;
     _components.push_back(std::move(component));
     Runtime& rt = Runtime::Current();
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = FastCast<Behaviour>(&c)) {
         _behaviours.push_back(b);
         rt.Register(*b);
     }
@@ -140,7 +140,7 @@ Component* GameObject::AddComponent(std::string_view typeName) {
         return nullptr;
     }
     std::unique_ptr<Object> made = entry->make();
-    auto* raw = dynamic_cast<Component*>(made.get());
+    auto* raw = FastCast<Component>(made.get());
     if (!raw) return nullptr;
     made.release();
     Attach(std::unique_ptr<Component>(raw));

@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeCast.h"
 
 namespace Engine {
 
@@ -55,12 +56,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : _components) {
             if (c->IsDestroyPending()) continue;
-            // A final type can only be itself: no cast search needed.
-            if constexpr (std::is_final_v<T>) {
-                if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
-            } else if (auto* t = dynamic_cast<T*>(c.get())) {
-                return t;
-            }
+            if (auto* t = FastCast<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -68,7 +64,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+            if (auto* t = FastCast<T>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
         return out;
     }
     template <class T>
@@ -135,7 +131,7 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (const auto& c : _components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+            if (auto* t = FastCast<T>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
         for (Transform* child : _transform->children())
             child->gameObject().CollectInChildren<T>(out, includeInactive);
     }

@@ -159,11 +159,11 @@ void Runtime::RunStarts() {
 }
 
 void Runtime::QueueDestroy(Object& object, float delay) {
-    if (dynamic_cast<Transform*>(&object)) {
+    if (FastCast<Transform>(&object)) {
         Log::Error("Destroying the transform component is not allowed; destroy the game object instead.");
         return;
     }
-    if (!dynamic_cast<GameObject*>(&object) && !dynamic_cast<Component*>(&object)) {
+    if (!FastCast<GameObject>(&object) && !FastCast<Component>(&object)) {
         Log::Warning("Destroy ignored for '" + object.name() + "': only game objects and components can be destroyed.");
         return;
     }
@@ -173,7 +173,7 @@ void Runtime::QueueDestroy(Object& object, float delay) {
     }
     if (object._destroyPending) return;
     object._destroyPending = true;
-    if (auto* g = dynamic_cast<GameObject*>(&object)) {
+    if (auto* g = FastCast<GameObject>(&object)) {
         // The whole tree is going: none of it gets further frame calls.
         std::vector<Transform*> stack(g->transform().children().begin(), g->transform().children().end());
         while (!stack.empty()) {
@@ -187,8 +187,8 @@ void Runtime::QueueDestroy(Object& object, float delay) {
 }
 
 void Runtime::DestroyNow(Object& object) {
-    if (auto* g = dynamic_cast<GameObject*>(&object)) DestroyGameObjectNow(*g);
-    else if (auto* c = dynamic_cast<Component*>(&object)) DestroyComponentNow(*c);
+    if (auto* g = FastCast<GameObject>(&object)) DestroyGameObjectNow(*g);
+    else if (auto* c = FastCast<Component>(&object)) DestroyComponentNow(*c);
 }
 
 void Runtime::ProcessDestroys() {
@@ -231,7 +231,7 @@ void Runtime::DestroyGameObjectNow(GameObject& object) {
         GameObject* g = ref.Get();
         if (!g) continue;
         for (size_t i = 0; i < g->_components.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(g->_components[i].get());
+            auto* b = FastCast<Behaviour>(g->_components[i].get());
             if (!b) continue;
             b->StopAllCoroutines();
             if (b->_awoken) {
@@ -255,7 +255,7 @@ void Runtime::DestroyGameObjectNow(GameObject& object) {
 
 void Runtime::DestroyComponentNow(Component& component) {
     GameObject& owner = component.gameObject();
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+    if (auto* b = FastCast<Behaviour>(&component)) {
         b->StopAllCoroutines();
         if (b->_enableDelivered) {
             b->_enableDelivered = false;
@@ -268,7 +268,7 @@ void Runtime::DestroyComponentNow(Component& component) {
     } else if (owner.activeInHierarchy()) {
         component.OnHierarchyActiveChanged(false);
     }
-    std::erase(owner._behaviours, dynamic_cast<Behaviour*>(&component));
+    std::erase(owner._behaviours, FastCast<Behaviour>(&component));
     auto& list = owner._components;
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) {

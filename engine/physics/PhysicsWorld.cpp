@@ -166,7 +166,7 @@ void PhysicsWorld::AttachPending() {
 Rigidbody2D* PhysicsWorld::NearestBody(const Collider2D& c) {
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (const auto& component : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody2D*>(component.get()); rb && rb->_b2) return rb;
+            if (auto* rb = FastCast<Rigidbody2D>(component.get()); rb && rb->_b2) return rb;
     return nullptr;
 }
 

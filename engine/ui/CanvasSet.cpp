@@ -51,7 +51,7 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
         return;
     }
     for (const auto& c : object.components()) {
-        if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) {
+        if (auto* g = FastCast<CanvasGroup>(c.get()); g && g->enabled()) {
             if (g->ignoreParentGroups) {
                 alpha = 1.0f;
                 blocks = true;
@@ -81,7 +81,7 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
         }
     if (entry >= 0) {
         for (const auto& c : object.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
+            auto* g = FastCast<Graphic>(c.get());
             if (!g || !g->enabled() || g->IsDestroyPending()) continue;
             g->_groupAlpha = alpha;
             g->_clipped = clip.on;

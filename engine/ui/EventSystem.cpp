@@ -26,9 +26,9 @@ State gState;
 template <class I>
 I* HandlerOn(GameObject& g) {
     for (const auto& c : g.components()) {
-        auto* b = dynamic_cast<Behaviour*>(c.get());
+        auto* b = FastCast<Behaviour>(c.get());
         if (!b || !b->isActiveAndEnabled() || b->IsDestroyPending()) continue;
-        if (auto* i = dynamic_cast<I*>(b)) return i;
+        if (auto* i = FastCast<I>(b)) return i;
     }
     return nullptr;
 }

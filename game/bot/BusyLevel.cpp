@@ -6,12 +6,17 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "game/bot/AutoplaySession.h"
 #include "game/hazards/ControlExtraVehicleSpawn.h"
 #include "game/hazards/ExtraVehicle.h"
 #include "game/level/GameManager.h"
+#include "game/level/SceneStart.h"
+#include "game/screens/GoalPageStart.h"
+#include "game/stamina/PowerManager.h"
 #include "game/traffic/Cars.h"
 #include "game/traffic/Path.h"
 #include "game/traffic/PathGroup.h"
@@ -31,8 +36,11 @@ bool BusyLevel::Load(int level, std::string& error, float warmUpSeconds) {
         error = "level " + std::to_string(level) + " is not in the build";
         return false;
     }
-    Engine::SceneManager::LoadScene(index);
-    for (int i = 0; i < 30 && Engine::SceneManager::GetActiveScene().buildIndex() != index; ++i) _rt->Step(FrameTime);
+    // A level start costs stamina: every load starts with a full stock (the
+    // benches run on scratch data).
+    PowerManager::SavePower(PowerManager::DefaultPower);
+    // Through the entry scene, as a run of the game reaches a level.
+    if (!SceneStart::Open(index, [this] { _rt->Step(FrameTime); }, error)) return false;
     _manager = GameManager::Instance.Get();
     if (!_manager) {
         error = "the level has no GameManager";
@@ -47,7 +55,16 @@ bool BusyLevel::Load(int level, std::string& error, float warmUpSeconds) {
         for (ExtraVehicle* v : g->GetComponents<ExtraVehicle>()) v->SetSpawnDelay({2.0f, 4.0f});
         for (ControlExtraVehicleSpawn* c : g->GetComponents<ControlExtraVehicleSpawn>()) c->TimeDelayRange = {2.0f, 4.0f};
     }
-    _manager->GameStarted();
+    // The goal page's start button is tapped as a player taps it.
+    _rt->Step(FrameTime);
+    auto input = std::make_shared<Engine::ScriptedInput>();
+    Engine::Input::SetSource(input);
+    if (const auto button = GoalPageStart::ButtonPoint(false)) input->Tap(*button);
+    for (int i = 0; i < 30 && GoalPageStart::Page() && !GoalPageStart::Started(); ++i) _rt->Step(FrameTime);
+    if (GoalPageStart::Page() && !GoalPageStart::Started()) {
+        error = "level " + std::to_string(level) + " did not start from its goal page";
+        return false;
+    }
     _rt->StepFrames(2, FrameTime);
     for (Engine::GameObject* g : Engine::SceneManager::GetActiveScene().AllObjects())
         for (TrafficLight* light : g->GetComponents<TrafficLight>()) light->ToggleGreen();
