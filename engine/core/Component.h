@@ -34,6 +34,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *_gameObject; }
+    // False only between the component's making and its attachment.
+    bool attached() const { return _gameObject != nullptr; }
     Transform& transform() const;
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;

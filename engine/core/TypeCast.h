@@ -86,4 +86,21 @@ T* FastCast(From* p) {
     }
 }
 
+// True when `p`'s concrete type is exactly T (not a type made from it), as
+// typeid(*p) == typeid(T) says, without its name comparison per call.
+template <class T, class From>
+bool IsExactly(From* p) {
+    static_assert(std::is_polymorphic_v<From>, "IsExactly needs a polymorphic source type");
+    if (!p) return false;
+    const std::type_info* type = &typeid(*p);
+    if (type == &typeid(T)) return true;
+    struct ExactTag;
+    auto& table = TypeCastDetail::gOffsets<ExactTag, std::remove_cv_t<T>>;
+    std::ptrdiff_t answer = 0;
+    if (table.Find(type, answer)) return answer == 0;
+    const bool same = *type == typeid(T);
+    table.Insert(type, same ? 0 : TypeCastDetail::OffsetTable::NotA);
+    return same;
+}
+
 } // namespace Engine

@@ -106,7 +106,7 @@ void AnimationPlayback::Render() {
     const size_t count = behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours[i];
-        if (!b || typeid(*b) != typeid(Animator)) continue;
+        if (!b || !IsExactly<Animator>(b)) continue;
         auto* a = static_cast<Animator*>(b);
         if (a->enabled() && a->HasAwoken() && a->gameObject().activeInHierarchy() && !a->gameObject().IsDestroyPending())
             Apply(*a);

@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -9,6 +11,24 @@
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
+namespace {
+std::vector<Canvas*>& Live() {
+    static std::vector<Canvas*> live;
+    return live;
+}
+} // namespace
+
+Canvas::Canvas() { Live().push_back(this); }
+
+Canvas::~Canvas() {
+    auto& live = Live();
+    const auto it = std::find(live.begin(), live.end(), this);
+    if (it == live.end()) return;
+    *it = live.back();
+    live.pop_back();
+}
+
+const std::vector<Canvas*>& Canvas::All() { return Live(); }
 
 Canvas* Canvas::rootCanvas() const {
     Canvas* top = const_cast<Canvas*>(this);

@@ -18,6 +18,8 @@
 // and the canvases below), which is how a page's backdrop sits between the
 // map and the page.
 
+#include <vector>
+
 #include "engine/core/Component.h"
 
 namespace Engine {
@@ -26,6 +28,9 @@ class RectTransform;
 
 class Canvas : public Behaviour {
 public:
+    Canvas();
+    ~Canvas() override;
+
     int sortingOrder = 0;
     bool overrideSorting = false;
 
@@ -44,6 +49,10 @@ public:
     static void ForceUpdateCanvases();
 
     void Reflect(Reflector& r) override;
+
+    // Every canvas in existence, in no particular order (a handful: the
+    // interface layers), so that finding them never walks the map.
+    static const std::vector<Canvas*>& All();
 
 private:
     float _scaleFactor = 1.0f;

@@ -15,15 +15,71 @@
 namespace Engine {
 namespace {
 std::vector<CanvasEntry> gEntries;
+// The lists of last frame's entries, kept for this frame's (no allocation
+// per frame once the interface has been seen).
+std::vector<CanvasEntry> gSpare;
+
+// A canvas at the top of its tree, with where it sits in the walk of the
+// loaded scenes (scene, root, child, grandchild, ...), so the canvases come
+// in the order a walk of every object from the roots would meet them.
+struct TopCanvas {
+    GameObject* object;
+    std::vector<size_t> at;
+};
+std::vector<TopCanvas> gTops;
+
+template <class List, class T>
+size_t IndexIn(const List& list, const T* item) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == item) return i;
+    return list.size();
 }
+
+// The object of `canvas` when the walk from the roots would meet it as a top
+// canvas: awake in the world, not going, and with no canvas above it (an
+// enabled one takes it in, a disabled one hides it).
+GameObject* TopObject(Canvas& canvas) {
+    if (!canvas.attached()) return nullptr;
+    GameObject& object = canvas.gameObject();
+    if (!object.activeInHierarchy() || object.IsDestroyPending()) return nullptr;
+    // The object's first canvas stands for it.
+    if (object.GetComponent<Canvas>() != &canvas) return nullptr;
+    for (Transform* t = object.transform().parent(); t; t = t->parent()) {
+        GameObject& above = t->gameObject();
+        if (above.IsDestroyPending() || above.GetComponent<Canvas>()) return nullptr;
+    }
+    return &object;
+}
+
+} // namespace
 
 const std::vector<CanvasEntry>& CanvasSet::Current() { return gEntries; }
 
 const std::vector<CanvasEntry>& CanvasSet::Update() {
+    for (auto& e : gEntries) gSpare.push_back(std::move(e));
     gEntries.clear();
     if (!Runtime::HasCurrent()) return gEntries;
-    for (Scene* scene : Runtime::Current().loadedScenes())
-        for (GameObject* root : scene->GetRootGameObjects()) Visit(*root, -1, 1.0f, true, Clip{});
+    const std::vector<Scene*> scenes = Runtime::Current().loadedScenes();
+    size_t tops = 0;
+    for (Canvas* canvas : Canvas::All()) {
+        GameObject* object = TopObject(*canvas);
+        if (!object) continue;
+        if (tops == gTops.size()) gTops.push_back({});
+        TopCanvas& top = gTops[tops];
+        top.object = object;
+        top.at.clear();
+        const Transform* t = &object->transform();
+        for (; t->parent(); t = t->parent()) top.at.push_back(IndexIn(t->parent()->children(), t));
+        Scene& scene = object->scene();
+        top.at.push_back(IndexIn(scene.GetRootGameObjects(), &t->gameObject()));
+        top.at.push_back(IndexIn(scenes, &scene));
+        if (top.at.back() == scenes.size()) continue; // not in a loaded scene
+        std::reverse(top.at.begin(), top.at.end());
+        ++tops;
+    }
+    std::sort(gTops.begin(), gTops.begin() + static_cast<std::ptrdiff_t>(tops),
+              [](const TopCanvas& a, const TopCanvas& b) { return a.at < b.at; });
+    for (size_t i = 0; i < tops; ++i) Visit(*gTops[i].object, -1, 1.0f, true, Clip{});
     std::stable_sort(gEntries.begin(), gEntries.end(),
                      [](const CanvasEntry& a, const CanvasEntry& b) { return a.sortingOrder < b.sortingOrder; });
     return gEntries;
@@ -37,6 +93,12 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
         if (root) canvas->Layout();
         if (root || canvas->overrideSorting) {
             CanvasEntry e;
+            if (!gSpare.empty()) {
+                e = std::move(gSpare.back());
+                gSpare.pop_back();
+                e.graphics.clear();
+                e.blocksRaycasts.clear();
+            }
             e.canvas = canvas;
             e.sortingOrder = root || canvas->overrideSorting ? canvas->sortingOrder : gEntries[entry].sortingOrder;
             auto* raycaster = object.GetComponent<GraphicRaycaster>();
