@@ -12,8 +12,10 @@
 // Physics messages (trigger enter/exit, collision enter) reach behaviours
 // even while they are disabled, as the traffic code relies on.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -101,9 +103,20 @@ public:
     bool HasAwoken() const { return _awoken; }
     bool HasStarted() const { return _started; }
 
+    // Which of FixedUpdate, Update and LateUpdate the behaviour's type has
+    // its own of: the frame loop calls only those. Set where the concrete
+    // type is known (AddComponent<T>, the type registry's factories) before
+    // the behaviour joins its object; a behaviour made elsewhere gets all.
+    enum FrameCall : uint8_t { CallsFixedUpdate = 1, CallsUpdate = 2, CallsLateUpdate = 4, CallsAll = 7 };
+    uint8_t frameCalls() const { return _frameCalls; }
+    void SetFrameCalls(uint8_t calls) {
+        if (!_registered) _frameCalls = calls;
+    }
+
 private:
     friend class GameObject;
     friend class Runtime;
+    uint8_t _frameCalls = CallsAll;
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
@@ -116,5 +129,29 @@ private:
     // per waiting car).
     size_t _routinesSweepAt = 16;
 };
+
+// The frame calls type T has its own of (see Behaviour::frameCalls). A
+// call T cannot be asked about from here (private, overloaded) counts as
+// its own.
+template <class T>
+constexpr uint8_t FrameCallsOf() {
+    uint8_t calls = 0;
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) calls |= Behaviour::CallsFixedUpdate;
+    } else {
+        calls |= Behaviour::CallsFixedUpdate;
+    }
+    if constexpr (requires { &T::Update; }) {
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) calls |= Behaviour::CallsUpdate;
+    } else {
+        calls |= Behaviour::CallsUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) calls |= Behaviour::CallsLateUpdate;
+    } else {
+        calls |= Behaviour::CallsLateUpdate;
+    }
+    return calls;
+}
 
 } // namespace Engine

@@ -45,6 +45,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        if constexpr (std::is_base_of_v<Behaviour, T>) raw->SetFrameCalls(FrameCallsOf<T>());
         Attach(std::move(component));
         return raw;
     }

@@ -124,21 +124,34 @@ void Runtime::Register(Behaviour& b) {
     if (b._registered) return;
     b._registered = true;
     _behaviours.push_back(&b);
+    if (b._frameCalls & Behaviour::CallsFixedUpdate) _fixedUpdaters.push_back(&b);
+    if (b._frameCalls & Behaviour::CallsUpdate) _updaters.push_back(&b);
+    if (b._frameCalls & Behaviour::CallsLateUpdate) _lateUpdaters.push_back(&b);
 }
 
 void Runtime::Unregister(Behaviour& b) {
     if (!b._registered) return;
     b._registered = false;
-    const auto it = std::find(_behaviours.begin(), _behaviours.end(), &b);
-    if (it != _behaviours.end()) {
-        *it = nullptr;
-        _behavioursHaveHoles = true;
-    }
+    const auto clear = [&](std::vector<Behaviour*>& list) {
+        // Recently added behaviours are the likeliest to go: search from the end.
+        const auto it = std::find(list.rbegin(), list.rend(), &b);
+        if (it != list.rend()) {
+            *it = nullptr;
+            _behavioursHaveHoles = true;
+        }
+    };
+    clear(_behaviours);
+    if (b._frameCalls & Behaviour::CallsFixedUpdate) clear(_fixedUpdaters);
+    if (b._frameCalls & Behaviour::CallsUpdate) clear(_updaters);
+    if (b._frameCalls & Behaviour::CallsLateUpdate) clear(_lateUpdaters);
 }
 
 void Runtime::CompactBehaviours() {
     if (!_behavioursHaveHoles) return;
     std::erase(_behaviours, nullptr);
+    std::erase(_fixedUpdaters, nullptr);
+    std::erase(_updaters, nullptr);
+    std::erase(_lateUpdaters, nullptr);
     _behavioursHaveHoles = false;
 }
 
@@ -340,9 +353,9 @@ void Runtime::Step(float unscaledDelta) {
         Time::_inFixedStep = true;
         Time::_fixedTime += step;
         RunStarts();
-        const size_t count = _behaviours.size();
+        const size_t count = _fixedUpdaters.size();
         for (size_t i = 0; i < count; ++i) {
-            Behaviour* b = _behaviours[i];
+            Behaviour* b = _fixedUpdaters[i];
             if (b && b->_started && b->isActiveAndEnabled()) Guard("FixedUpdate", *b, [b] { b->FixedUpdate(); });
         }
         for (auto& sub : _subsystems) sub->FixedStep();
@@ -353,17 +366,17 @@ void Runtime::Step(float unscaledDelta) {
 
     RunStarts();
     {
-        const size_t count = _behaviours.size();
+        const size_t count = _updaters.size();
         for (size_t i = 0; i < count; ++i) {
-            Behaviour* b = _behaviours[i];
+            Behaviour* b = _updaters[i];
             if (b && b->_started && b->isActiveAndEnabled()) Guard("Update", *b, [b] { b->Update(); });
         }
     }
     _scheduler.RunAfterUpdate();
     {
-        const size_t count = _behaviours.size();
+        const size_t count = _lateUpdaters.size();
         for (size_t i = 0; i < count; ++i) {
-            Behaviour* b = _behaviours[i];
+            Behaviour* b = _lateUpdaters[i];
             if (b && b->_started && b->isActiveAndEnabled()) Guard("LateUpdate", *b, [b] { b->LateUpdate(); });
         }
     }

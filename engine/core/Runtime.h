@@ -145,6 +145,9 @@ private:
     Scene* _activeScene = nullptr;
     Scene* _persistentScene = nullptr;
     std::vector<Behaviour*> _behaviours;
+    // The behaviours with a FixedUpdate, Update or LateUpdate of their own,
+    // each in the order of _behaviours.
+    std::vector<Behaviour*> _fixedUpdaters, _updaters, _lateUpdaters;
     bool _behavioursHaveHoles = false;
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<Ref<Object>> _destroyQueue;

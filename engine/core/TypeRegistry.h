@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace Engine {
@@ -33,7 +34,12 @@ public:
 
     template <class T>
     bool Register(std::string name) {
-        return Add(std::move(name), typeid(T), [] { return std::unique_ptr<Object>(std::make_unique<T>()); },
+        return Add(std::move(name), typeid(T),
+                   [] {
+                       auto made = std::make_unique<T>();
+                       if constexpr (std::is_base_of_v<Behaviour, T>) made->SetFrameCalls(FrameCallsOf<T>());
+                       return std::unique_ptr<Object>(std::move(made));
+                   },
                    std::is_base_of_v<Component, T>);
     }
 
