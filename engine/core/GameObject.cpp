@@ -20,7 +20,12 @@ GameObject::GameObject(std::string name, Scene& scene) : _scene(&scene) {
 GameObject::~GameObject() {
     // Components go in reverse order of creation; the Transform last.
     _behaviours.clear();
-    while (!_components.empty()) _components.pop_back();
+    while (!_components.empty()) {
+        std::unique_ptr<Component> last = std::move(_components.back());
+        _components.pop_back();
+        ForgetLookups();
+        last.reset();
+    }
 }
 
 GameObject* GameObject::Create(std::string name, Scene* scene) {
@@ -125,6 +130,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._gameObject = this;
     _components.push_back(std::move(component));
+    ForgetLookups();
     Runtime& rt = Runtime::Current();
     if (auto* b = FastCast<Behaviour>(&c)) {
         _behaviours.push_back(b);

@@ -3,6 +3,8 @@
 // switch and the components attached to it. Game objects belong to their
 // scene; keep a Ref<GameObject> to hold on to one.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,11 +57,21 @@ public:
 
     template <class T>
     T* GetComponent() const {
+        // The last few answers are kept until a component comes, goes or is
+        // marked for destruction (cars ask for the same few many times a step).
+        const void* key = &TypeCastDetail::gOffsets<std::remove_cv_t<T>, Component>;
+        for (const LookupMemo& m : _lookups)
+            if (m.key == key) return static_cast<T*>(m.found);
+        T* found = nullptr;
         for (const auto& c : _components) {
             if (c->IsDestroyPending()) continue;
-            if (auto* t = FastCast<T>(c.get())) return t;
+            if ((found = FastCast<T>(c.get()))) break;
         }
-        return nullptr;
+        LookupMemo& slot = _lookups[_nextLookup];
+        _nextLookup = static_cast<uint8_t>((_nextLookup + 1) % _lookups.size());
+        slot.key = key;
+        slot.found = const_cast<std::remove_cv_t<T>*>(found);
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -136,6 +148,18 @@ private:
         for (Transform* child : _transform->children())
             child->gameObject().CollectInChildren<T>(out, includeInactive);
     }
+
+    // Internal: the component list or a component's destruction mark changed.
+    void ForgetLookups() const {
+        _lookups = {};
+        _nextLookup = 0;
+    }
+    struct LookupMemo {
+        const void* key = nullptr; // one address per asked-for type
+        void* found = nullptr;     // the T* found, or null
+    };
+    mutable std::array<LookupMemo, 4> _lookups{};
+    mutable uint8_t _nextLookup = 0;
 
     Scene* _scene;
     Transform* _transform;

@@ -124,6 +124,7 @@ void Runtime::Register(Behaviour& b) {
     if (b._registered) return;
     b._registered = true;
     _behaviours.push_back(&b);
+    ++_behavioursLayout;
     if (b._frameCalls & Behaviour::CallsFixedUpdate) _fixedUpdaters.push_back(&b);
     if (b._frameCalls & Behaviour::CallsUpdate) _updaters.push_back(&b);
     if (b._frameCalls & Behaviour::CallsLateUpdate) _lateUpdaters.push_back(&b);
@@ -149,6 +150,7 @@ void Runtime::Unregister(Behaviour& b) {
 void Runtime::CompactBehaviours() {
     if (!_behavioursHaveHoles) return;
     std::erase(_behaviours, nullptr);
+    ++_behavioursLayout;
     std::erase(_fixedUpdaters, nullptr);
     std::erase(_updaters, nullptr);
     std::erase(_lateUpdaters, nullptr);
@@ -186,6 +188,7 @@ void Runtime::QueueDestroy(Object& object, float delay) {
     }
     if (object._destroyPending) return;
     object._destroyPending = true;
+    if (auto* c = FastCast<Component>(&object); c && c->attached()) c->gameObject().ForgetLookups();
     if (auto* g = FastCast<GameObject>(&object)) {
         // The whole tree is going: none of it gets further frame calls.
         std::vector<Transform*> stack(g->transform().children().begin(), g->transform().children().end());
@@ -287,6 +290,7 @@ void Runtime::DestroyComponentNow(Component& component) {
     if (it != list.end()) {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        owner.ForgetLookups();
     }
 }
 

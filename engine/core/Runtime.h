@@ -13,6 +13,7 @@
 // Exactly one Runtime is current at a time; game code reaches it through the
 // static facades (Time, SceneManager, GameObject::Find, ...).
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -104,8 +105,12 @@ public:
     void Quit();
     bool quitRequested() const { return _quitRequested; }
 
-    // All behaviours, in the order they were added (the update order).
+    // All behaviours, in the order they were added (the update order). A
+    // behaviour that goes leaves a null in its place until the end of the
+    // frame; only new behaviours (at the end) and that end-of-frame closing
+    // of gaps move entries, and each bumps behavioursLayout().
     const std::vector<Behaviour*>& behaviours() const { return _behaviours; }
+    uint64_t behavioursLayout() const { return _behavioursLayout; }
 
     // Runs `fn` for a behaviour; an exception is logged, not passed on.
     // A template, so the calls on the hot paths (every message, every
@@ -149,6 +154,7 @@ private:
     // each in the order of _behaviours.
     std::vector<Behaviour*> _fixedUpdaters, _updaters, _lateUpdaters;
     bool _behavioursHaveHoles = false;
+    uint64_t _behavioursLayout = 0;
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<Ref<Object>> _destroyQueue;
     struct DelayedDestroy {

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -15,6 +16,8 @@ void Transform::MarkChanged() {
     hasChanged = true;
     _localToWorldStale = true;
     _worldToLocalStale = true;
+    _angleStale = true;
+    _turnStale = true;
     for (Transform* child : _children) child->MarkChanged();
 }
 
@@ -64,7 +67,13 @@ void Transform::SetPosition(const Vector3& p) {
     SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
 }
 
-float Transform::rotationZ() const { return _parent ? _parent->rotationZ() + _localRotationZ : _localRotationZ; }
+float Transform::rotationZ() const {
+    if (_angleStale) {
+        _worldAngle = _parent ? _parent->rotationZ() + _localRotationZ : _localRotationZ;
+        _angleStale = false;
+    }
+    return _worldAngle;
+}
 
 void Transform::SetRotationZ(float degrees) {
     SetLocalRotationZ(_parent ? degrees - _parent->rotationZ() : degrees);
@@ -95,7 +104,17 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return Vector3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
 }
 
-Vector3 Transform::TransformDirection(const Vector3& local) const { return Engine::Rotate(local, rotationZ()); }
+Vector3 Transform::TransformDirection(const Vector3& local) const {
+    // Engine::Rotate by the world angle, with its cosine and sine kept.
+    if (_turnStale) {
+        const float r = rotationZ() * Mathf::Deg2Rad;
+        _worldCos = std::cos(r);
+        _worldSin = std::sin(r);
+        _turnStale = false;
+    }
+    const float c = _worldCos, s = _worldSin;
+    return {local.x * c - local.y * s, local.x * s + local.y * c, local.z};
+}
 Vector3 Transform::InverseTransformDirection(const Vector3& world) const { return Engine::Rotate(world, -rotationZ()); }
 
 Vector3 Transform::TransformVector(const Vector3& local) const {

@@ -88,6 +88,14 @@ private:
     mutable glm::mat4 _worldToLocal{1.0f};
     mutable bool _localToWorldStale = true;
     mutable bool _worldToLocalStale = true;
+    // The world angle and its cosine and sine, made when first asked for
+    // after a change (every car turns its forward axis into the world
+    // several times a step).
+    mutable float _worldAngle = 0.0f;
+    mutable float _worldCos = 1.0f;
+    mutable float _worldSin = 0.0f;
+    mutable bool _angleStale = true;
+    mutable bool _turnStale = true;
 };
 
 } // namespace Engine

@@ -36,6 +36,16 @@ bool InMask(int layerMask, int layer) {
     return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(layerMask) >> layer) & 1u) != 0;
 }
 
+// True when every point of `box` lies farther than `radius` (and a margin
+// well above the distance routine's rounding) from `centre`.
+bool OutOfReach(const b2AABB& box, Vector2 centre, float radius) {
+    constexpr float kMargin = 0.01f;
+    const float dx = std::max({box.lowerBound.x - centre.x, 0.0f, centre.x - box.upperBound.x});
+    const float dy = std::max({box.lowerBound.y - centre.y, 0.0f, centre.y - box.upperBound.y});
+    const float reach = radius + kMargin;
+    return dx * dx + dy * dy > reach * reach;
+}
+
 template <class F>
 class FixtureQuery final : public b2QueryCallback {
 public:
@@ -823,6 +833,11 @@ std::vector<RaycastHit2D> PhysicsWorld::CircleCastAll(Vector2 origin, float radi
     QueryBox(*_world, box, [&](b2Fixture* f) {
         Collider2D* c = ColliderOf(f);
         if (!c || (f->IsSensor() && !hitTriggers) || !InMask(layerMask, c->_layer)) return;
+        // Most candidates of an overlap only come near the circle's box: the
+        // fixture's own box (which holds the whole shape, skin included) lies
+        // farther from the centre than the radius with room to spare, so the
+        // exact distance would say "no" too.
+        if (!sweep && OutOfReach(f->GetAABB(0), origin, radius)) return;
         const b2Transform& xf = f->GetBody()->GetTransform();
 
         b2DistanceInput in;

@@ -102,9 +102,21 @@ void AnimationPlayback::Apply(Animator& animator) {
 void AnimationPlayback::Render() {
     // The world's behaviour list instead of a walk of every object: with
     // hundreds of cars the walk cost more than the tracks themselves.
-    const auto& behaviours = Runtime::Current().behaviours();
+    // Only the animators' places are visited, each read afresh (a behaviour
+    // switched on by a track may add or remove others on the way).
+    Runtime& rt = Runtime::Current();
+    const auto& behaviours = rt.behaviours();
+    if (_layout != rt.behavioursLayout()) {
+        _layout = rt.behavioursLayout();
+        _animatorSlots.clear();
+        for (size_t i = 0; i < behaviours.size(); ++i)
+            if (behaviours[i] && IsExactly<Animator>(behaviours[i])) _animatorSlots.push_back(i);
+    }
     const size_t count = behaviours.size();
-    for (size_t i = 0; i < count; ++i) {
+    const size_t slots = _animatorSlots.size();
+    for (size_t s = 0; s < slots; ++s) {
+        const size_t i = _animatorSlots[s];
+        if (i >= count) break;
         Behaviour* b = behaviours[i];
         if (!b || !IsExactly<Animator>(b)) continue;
         auto* a = static_cast<Animator*>(b);

@@ -13,6 +13,9 @@
 // It lives on the interface floor because it writes to both kinds of
 // drawable: the map's sprite renderers and the canvas's images.
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Runtime.h"
 
 namespace Engine {
@@ -28,6 +31,10 @@ public:
     static void Apply(Animator& animator);
 
 private:
+    // Where the animators sit in the world's behaviour list, as of layout
+    // `_layout` of that list.
+    std::vector<size_t> _animatorSlots;
+    uint64_t _layout = ~uint64_t{0};
 };
 
 } // namespace Engine
