@@ -12,7 +12,6 @@ namespace Engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return _gameObject->transform(); }
 const std::string& Component::tag() const { return _gameObject->tag(); }
 bool Component::CompareTag(std::string_view tag) const { return _gameObject->CompareTag(tag); }
 std::string_view Component::TypeName() const { return TypeRegistry::Instance().NameOf(typeid(*this)); }

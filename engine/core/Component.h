@@ -38,7 +38,7 @@ public:
     GameObject& gameObject() const { return *_gameObject; }
     // False only between the component's making and its attachment.
     bool attached() const { return _gameObject != nullptr; }
-    Transform& transform() const;
+    Transform& transform() const { return *_ownTransform; }
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
 
@@ -67,6 +67,7 @@ private:
     friend class GameObject;
     friend class Runtime;
     GameObject* _gameObject = nullptr;
+    Transform* _ownTransform = nullptr; // the object's, kept at hand
 };
 
 class Behaviour : public Component {

@@ -14,6 +14,7 @@ GameObject::GameObject(std::string name, Scene& scene) : _scene(&scene) {
     auto transform = std::make_unique<Transform>();
     _transform = transform.get();
     _transform->_gameObject = this;
+    _transform->_ownTransform = _transform;
     _components.push_back(std::move(transform));
 }
 
@@ -129,6 +130,7 @@ void GameObject::SetLayer(int layer) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._gameObject = this;
+    c._ownTransform = _transform;
     _components.push_back(std::move(component));
     ForgetLookups();
     Runtime& rt = Runtime::Current();

@@ -27,6 +27,13 @@ std::vector<Runtime::SubsystemFactory>& DefaultSubsystems() {
 }
 } // namespace
 
+// Started, enabled, active and not going: Behaviour::isActiveAndEnabled
+// spelled out for the frame loop's three passes over every behaviour.
+inline bool Runtime::Runs(const Behaviour& b) {
+    const GameObject& g = *b._gameObject;
+    return b._started && b._enabled && g._activeInHierarchy && !b._destroyPending && !g._destroyPending;
+}
+
 bool Runtime::RegisterDefaultSubsystem(SubsystemFactory factory) {
     DefaultSubsystems().push_back(std::move(factory));
     return true;
@@ -360,7 +367,7 @@ void Runtime::Step(float unscaledDelta) {
         const size_t count = _fixedUpdaters.size();
         for (size_t i = 0; i < count; ++i) {
             Behaviour* b = _fixedUpdaters[i];
-            if (b && b->_started && b->isActiveAndEnabled()) Guard("FixedUpdate", *b, [b] { b->FixedUpdate(); });
+            if (b && Runs(*b)) Guard("FixedUpdate", *b, [b] { b->FixedUpdate(); });
         }
         for (auto& sub : _subsystems) sub->FixedStep();
         _scheduler.RunFixedStep();
@@ -373,7 +380,7 @@ void Runtime::Step(float unscaledDelta) {
         const size_t count = _updaters.size();
         for (size_t i = 0; i < count; ++i) {
             Behaviour* b = _updaters[i];
-            if (b && b->_started && b->isActiveAndEnabled()) Guard("Update", *b, [b] { b->Update(); });
+            if (b && Runs(*b)) Guard("Update", *b, [b] { b->Update(); });
         }
     }
     _scheduler.RunAfterUpdate();
@@ -381,7 +388,7 @@ void Runtime::Step(float unscaledDelta) {
         const size_t count = _lateUpdaters.size();
         for (size_t i = 0; i < count; ++i) {
             Behaviour* b = _lateUpdaters[i];
-            if (b && b->_started && b->isActiveAndEnabled()) Guard("LateUpdate", *b, [b] { b->LateUpdate(); });
+            if (b && Runs(*b)) Guard("LateUpdate", *b, [b] { b->LateUpdate(); });
         }
     }
     for (auto& sub : _subsystems) sub->Render();

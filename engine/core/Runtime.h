@@ -140,6 +140,7 @@ public:
     void DeliverSceneChanged(Scene& next);
 
 private:
+    static bool Runs(const Behaviour& b);
     void RunStarts();
     void ProcessDestroys();
     void DestroyGameObjectNow(GameObject& object);

@@ -18,6 +18,17 @@ std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vector2 origin, float radius,
     return world->CircleCastAll(origin, radius, direction, distance, layerMask);
 }
 
+int Physics2D::CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, std::vector<RaycastHit2D>& results,
+                                  float distance, int layerMask) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world) {
+        results.clear();
+        return 0;
+    }
+    world->CircleCastAll(origin, radius, direction, distance, layerMask, results);
+    return static_cast<int>(results.size());
+}
+
 RaycastHit2D Physics2D::CircleCast(Vector2 origin, float radius, Vector2 direction, float distance, LayerMask mask) {
     auto hits = CircleCastAll(origin, radius, direction, distance, mask);
     return hits.empty() ? RaycastHit2D{} : hits.front();

@@ -50,6 +50,10 @@ public:
                                                    LayerMask mask = LayerMask(DefaultRaycastLayers));
     static std::vector<RaycastHit2D> CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance,
                                                    int layerMask);
+    // CircleCastAll's hits written over `results`, which keeps its room from
+    // call to call (no allocation once it has grown); returns their number.
+    static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, std::vector<RaycastHit2D>& results,
+                                  float distance, int layerMask);
     // The first of CircleCastAll's hits, or a hit that tests false.
     static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction, float distance = Infinity,
                                    LayerMask mask = LayerMask(DefaultRaycastLayers));

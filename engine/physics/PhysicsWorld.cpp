@@ -805,11 +805,18 @@ void PhysicsWorld::Deliver(const PendingEvent& e, bool toA) {
 std::vector<RaycastHit2D> PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction,
                                                       float distance, int layerMask) {
     std::vector<RaycastHit2D> hits;
+    CircleCastAll(origin, radius, direction, distance, layerMask, hits);
+    return hits;
+}
+
+void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask,
+                                 std::vector<RaycastHit2D>& hits) {
+    hits.clear();
     if (!Finite(origin) || !std::isfinite(radius) || radius < 0.0f) {
         Log::Error("CircleCast: the origin must be finite and the radius 0 or more; got origin (" +
                    std::to_string(origin.x) + ", " + std::to_string(origin.y) + "), radius " +
                    std::to_string(radius) + ".");
-        return hits;
+        return;
     }
     AttachPending();
     const float length = Finite(direction) ? Magnitude(direction) : 0.0f;
@@ -889,7 +896,6 @@ std::vector<RaycastHit2D> PhysicsWorld::CircleCastAll(Vector2 origin, float radi
     });
     hits.reserve(found.size());
     for (const auto& f : found) hits.push_back(f.hit);
-    return hits;
 }
 
 std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vector2 point, int layerMask) {

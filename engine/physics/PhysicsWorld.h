@@ -75,6 +75,9 @@ public:
     // Queries (see Physics2D for the order of the results).
     std::vector<RaycastHit2D> CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance,
                                             int layerMask);
+    // The same hits written over `hits` (its room is kept from call to call).
+    void CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask,
+                       std::vector<RaycastHit2D>& hits);
     std::vector<Collider2D*> OverlapPointAll(Vector2 point, int layerMask);
 
     int bodyCount() const { return static_cast<int>(_bodies.size()); }

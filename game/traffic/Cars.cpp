@@ -254,8 +254,9 @@ void Cars::LookAhead() {
     int mask = (layer >= 0 && layer < 32) ? (1 << layer) : 0;
     if (manager) mask |= manager->TrafficLightMask.value;
 
-    const auto hits =
-        Engine::Physics2D::CircleCastAll(centre, ObstacleSearchCircleRadius, {0.0f, 0.0f}, 0.0f, mask);
+    // One look at a time, on the main thread: the hits' room is kept.
+    static std::vector<Engine::RaycastHit2D> hits;
+    Engine::Physics2D::CircleCastNonAlloc(centre, ObstacleSearchCircleRadius, {0.0f, 0.0f}, hits, 0.0f, mask);
 
     const auto lightHolds = [&](const Engine::GameObject& object, TrafficLight*& light) {
         if (!object.CompareTag(Constant::Tags::TrafficLight)) return false;
