@@ -108,6 +108,8 @@ void StepRatios(int samples) {
         Engine::Runtime counting;
         levels = Engine::SceneManager::sceneCountInBuildSettings() - AutoplaySession::FirstLevelBuildIndex;
     }
+    double worstWhole = 0, worstPhysics = 0;
+    int measured = 0;
     for (int level = 1; level < levels; ++level) {
         BusyLevel busy;
         std::string error;
@@ -132,7 +134,14 @@ void StepRatios(int samples) {
         const double w = Median(whole) * 1e6, p = Median(physics) * 1e6, b = Median(box2d) * 1e6;
         std::printf("  %5d  %4d  %10.1f  %11.1f  %10.1f  %10.2fx  %12.2fx\n", level, busy.CarsOnMap(), w, p, b,
                     b > 0 ? w / b : 0.0, b > 0 ? p / b : 0.0);
+        if (b > 0) {
+            worstWhole = std::max(worstWhole, w / b);
+            worstPhysics = std::max(worstPhysics, p / b);
+            ++measured;
+        }
     }
+    std::printf("  worst of %d levels: whole/Box2D %.2fx (goal 1.5x), physics/Box2D %.2fx (goal 1.25x)\n", measured,
+                worstWhole, worstPhysics);
 }
 
 void HeadlessSpeed(const Korvane::App::AppOptions& options) {

@@ -80,8 +80,11 @@ void Transform::SetRotationZ(float degrees) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, float degrees) {
-    SetPosition(p);
-    SetRotationZ(degrees);
+    // SetPosition then SetRotationZ, with the tree below marked once (the
+    // physics layer writes every moving body back this way each step).
+    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    _localRotationZ = _parent ? degrees - _parent->rotationZ() : degrees;
+    MarkChanged();
 }
 
 Vector3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
