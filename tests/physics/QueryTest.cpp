@@ -153,3 +153,34 @@ TEST_F(Queries, PointTestsAndBadInput) {
 }
 
 } // namespace
+
+TEST_F(Queries, KeptListCastsFindWhatNewListCastsFindAtTheEdgeOfReach) {
+    // Boxes whose nearest face lies just inside, exactly at and just beyond
+    // the radius (a box's own bounds, skin included, reach a little further
+    // than its face), and a turned box whose bounds reach the circle while
+    // the box itself does not.
+    Box("JustInside", {1.495f, 0}, {1.0f, 1.0f});
+    Box("AtRadius", {0, 1.5f}, {1.0f, 1.0f});
+    Box("JustBeyond", {-1.52f, 0}, {1.0f, 1.0f});
+    Collider2D* turned = Box("TurnedCorner", {1.0f, -1.0f}, {0.5f, 0.5f});
+    turned->transform().SetRotationZ(45.0f);
+    Physics2D::SyncTransforms();
+    std::vector<RaycastHit2D> kept(8); // stale entries from an earlier use
+    for (const Vector2& at : {Vector2{0, 0}, Vector2{0.01f, 0.0f}, Vector2{-0.03f, 0.02f}}) {
+        const auto fresh = Physics2D::CircleCastAll(at, 1.0f, {0, 0}, 0.0f, Physics2D::AllLayers);
+        const int n = Physics2D::CircleCastNonAlloc(at, 1.0f, {0, 0}, kept, 0.0f, Physics2D::AllLayers);
+        ASSERT_EQ(static_cast<size_t>(n), fresh.size());
+        EXPECT_EQ(Names(kept), Names(fresh));
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_EQ(kept[i].point, fresh[i].point);
+            EXPECT_EQ(kept[i].normal, fresh[i].normal);
+        }
+    }
+    const auto atCentre = Names(Physics2D::CircleCastAll({0, 0}, 1.0f, {0, 0}, 0.0f, Physics2D::AllLayers));
+    EXPECT_NE(std::find(atCentre.begin(), atCentre.end(), "JustInside"), atCentre.end());
+    EXPECT_EQ(std::find(atCentre.begin(), atCentre.end(), "JustBeyond"), atCentre.end());
+    EXPECT_EQ(std::find(atCentre.begin(), atCentre.end(), "TurnedCorner"), atCentre.end())
+        << "its corner points at the circle from 1.06 away, though its bounds reach 0.91";
+    EXPECT_EQ(Physics2D::CircleCastNonAlloc({0, 0}, -1.0f, {0, 0}, kept, 0.0f, Physics2D::AllLayers), 0);
+    EXPECT_TRUE(kept.empty()) << "a refused query leaves no stale hits behind";
+}
