@@ -195,6 +195,7 @@ void SceneManagerState::Advance(Pending& p) {
 
 void SceneManagerState::Prepare(Pending& p) {
     const auto start = std::chrono::steady_clock::now();
+    const bool last = ++p.preparingFrames >= SceneManager::PreparationFrames;
     while (!p.steps.empty()) {
         SceneManager::PreparationStep step = std::move(p.steps.front());
         p.steps.pop_front();
@@ -205,7 +206,7 @@ void SceneManagerState::Prepare(Pending& p) {
             Log::Warning(std::string("Preparing a scene: ") + e.what());
         }
         ++p.stepsDone;
-        if (std::chrono::steady_clock::now() - start >= SceneManager::PreparationBudget) break;
+        if (!last && std::chrono::steady_clock::now() - start >= SceneManager::PreparationBudget) break;
     }
     const size_t total = p.stepsDone + p.steps.size();
     if (total > 0) SetProgress(p, 0.3f + 0.6f * static_cast<float>(p.stepsDone) / static_cast<float>(total));

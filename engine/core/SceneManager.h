@@ -70,8 +70,12 @@ public:
     static void SetScenePreparer(Preparer preparer);
     static Preparer& ScenePreparerHook();
     // Time a background load's preparation may take at the end of a frame
-    // (at least one step runs per frame).
+    // (at least one step runs per frame); at the end of its last frame the
+    // rest runs at once, so that a load is ready after the same number of
+    // frames on a slow machine as on a fast one (a faded switch's cover
+    // takes longer to come in).
     static constexpr std::chrono::microseconds PreparationBudget{4000};
+    static constexpr int PreparationFrames = 30;
 
     // Raised with the new active scene after each switch.
     static Event<Scene&>& activeSceneChanged();
@@ -117,6 +121,7 @@ private:
         std::shared_ptr<nlohmann::json> parsed;
         std::deque<SceneManager::PreparationStep> steps;
         size_t stepsDone = 0;
+        int preparingFrames = 0;
         bool failed = false;
     };
     void Advance(Pending& p);

@@ -1,6 +1,9 @@
 // Scene and prefab files, references, cloning, validation and scene switches.
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -244,6 +247,38 @@ TEST_F(SceneFixture, ABackgroundLoadReadsTheAssetsItsSceneNamesBeforeTheSwitch) 
     Log::Capture log;
     EXPECT_FALSE(Resources::Load<Probes::Counted>("data/missing"));
     EXPECT_TRUE(log.Contains("Resource not found: 'data/missing'"));
+}
+
+TEST_F(SceneFixture, ABackgroundLoadsPreparationShowsInItsProgressAndEndsInAFixedNumberOfFrames) {
+    Runtime rt;
+    // Steps slower than a frame's budget: the preparation would take many
+    // frames, but is done at the end of its last one.
+    const auto shipped = SceneManager::ScenePreparerHook();
+    int ran = 0;
+    SceneManager::SetScenePreparer([&ran](const Json&, std::deque<SceneManager::PreparationStep>& steps) {
+        for (int i = 0; i < 400; ++i)
+            steps.push_back({[&ran](std::deque<SceneManager::PreparationStep>&) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                ++ran;
+            }});
+    });
+    auto op = SceneManager::LoadSceneAsync(1);
+    ASSERT_TRUE(op);
+    std::vector<float> progress;
+    int frames = 0;
+    while (!op->isDone() && frames < 100) {
+        rt.Step(0.01f);
+        ++frames;
+        progress.push_back(op->progress());
+    }
+    SceneManager::SetScenePreparer(shipped);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(ran, 400);
+    // Read, parse, then the preparation's frames; the last one switches.
+    EXPECT_EQ(frames, 1 + SceneManager::PreparationFrames);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](float f) { return f > 0.3f && f < 0.9f; }))
+        << "the progress follows the steps done";
 }
 
 TEST_F(SceneFixture, ABrokenSceneFileInABackgroundLoadIsAnErrorNamingTheFile) {
