@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
 #include "engine/ui/Graphic.h"
 #include "game/level/GameManager.h"
 #include "game/level/SceneLoader.h"
@@ -45,6 +46,8 @@ protected:
         Engine::Prefs::Reload();
         Korvane::SavedData::GameProgress::Unload();
         Engine::Paths::SetAssetsPath(std::string(KORVANE_TEST_FIXTURES) + "/menus");
+        // Nothing loaded from the shipped assets stands in for these ones.
+        Engine::Resources::UnloadAll();
         ScreenFader::ResetForTests();
         LevelSelectScreen::ToShowUI.reset();
         LevelSelectScreen::SelectLevelIndex = -1;
@@ -57,6 +60,8 @@ protected:
         ScreenFader::ResetForTests();
         Korvane::SavedData::GameProgress::Unload();
         Engine::Paths::SetAssetsPath(KORVANE_ASSETS_DIR);
+        // Nor is a picture or prefab missing here missing from them.
+        Engine::Resources::UnloadAll();
     }
 
     // Opens build index `index` and lets it start.
