@@ -130,7 +130,6 @@ void PhysicsWorld::StepBox2DOnly(float seconds) {
     _stepping = true;
     _world->Step(seconds, settings.velocityIterations(), settings.positionIterations());
     _stepping = false;
-    _events.clear();
 }
 
 void PhysicsWorld::SyncTransforms() {

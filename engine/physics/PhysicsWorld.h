@@ -66,7 +66,9 @@ public:
     void Step(float seconds);
     // Box2D's own step of the bodies as they stand, without our layer's
     // work around it (no transform sync, no write-back, no messages: the
-    // touches it finds are dropped). Benchmarks weigh a whole step against it.
+    // touches it finds wait for the next whole step to deliver them, so a
+    // car still hears the zone that sends it off the map). Benchmarks weigh
+    // a whole step against it.
     void StepBox2DOnly(float seconds);
     // Brings colliders that came into the world in, and moves bodies and
     // colliders to Transforms changed by game code, without stepping.
