@@ -83,7 +83,24 @@ void Shadow::Start() {
 }
 
 void Shadow::Update() {
-    if (DoRealtimeUpdate && _parentCollider && _meshFilter) UpdateShadow();
+    if (!DoRealtimeUpdate || !_parentCollider || !_meshFilter) return;
+    const Pose pose = CurrentPose();
+    if (_shapedForPose && pose == _shapedPose) return;
+    UpdateShadow();
+    _shapedPose = pose;
+    _shapedForPose = true;
+}
+
+Shadow::Pose Shadow::CurrentPose() const {
+    Pose pose;
+    const Engine::Transform* parent = transform().parent();
+    pose.anchor = parent ? parent->position() : transform().position();
+    if (const Engine::BoxCollider2D* box = _parentCollider.Get()) {
+        pose.outlineRight = box->transform().right();
+        pose.outlineSize = box->size();
+    }
+    pose.rotation = transform().rotationZ();
+    return pose;
 }
 
 void Shadow::FixAplha() {
@@ -96,6 +113,9 @@ void Shadow::FixAplha() {
 void Shadow::UpdateShadow() { UpdateShadow(GameManager::LightSourcePosition()); }
 
 void Shadow::UpdateShadow(const Engine::Vector3& lightPos) {
+    // Shaped for some other light, or reshaped from outside the frame
+    // update: the next frame shapes it again.
+    _shapedForPose = false;
     if (!_parentCollider) return;
     const Engine::Transform* parent = transform().parent();
     const Engine::Vector3 p = parent ? parent->position() : transform().position();

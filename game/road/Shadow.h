@@ -2,7 +2,8 @@
 // A car's drop shadow: a four-vertex mesh on a child of the car at its
 // origin, reshaped every frame so that it starts at the two points of the
 // car's outline facing across the light and reaches ShadowLength away from
-// the game's one light source. Each shadow owns its mesh and material copy,
+// the game's one light source (only when the car has moved or turned since
+// the last frame). Each shadow owns its mesh and material copy,
 // made once at start; the car fades the material when it is cleared away.
 
 #include <array>
@@ -57,9 +58,24 @@ public:
     void Reflect(Engine::Reflector& r) override;
 
 private:
+    // What the shape is made from besides the fixed light source: where the
+    // car stands, how its outline lies and how the shadow object is turned.
+    struct Pose {
+        Engine::Vector3 anchor{0.0f, 0.0f, 0.0f};
+        Engine::Vector3 outlineRight{0.0f, 0.0f, 0.0f};
+        Engine::Vector2 outlineSize{0.0f, 0.0f};
+        float rotation = 0.0f;
+        bool operator==(const Pose&) const = default;
+    };
+    Pose CurrentPose() const;
+
     Engine::Ref<Engine::MeshFilter> _meshFilter;
     Engine::Ref<Engine::MeshRenderer> _meshRenderer;
     Engine::Ref<Engine::BoxCollider2D> _parentCollider;
+    // The pose the mesh was last shaped for by the frame update; a car that
+    // stands (queued, or a wreck) keeps its shadow without reshaping it.
+    Pose _shapedPose;
+    bool _shapedForPose = false;
 };
 
 } // namespace Korvane

@@ -177,7 +177,14 @@ void Cars::SetSortingOrder(int order) {
 
 void Cars::Update() {
     UpdatePatience();
-    if (Engine::Animator* icon = Status.Get()) icon->transform().SetRotationZ(0.0f);
+    // The icon stays upright; while the car keeps its heading the icon's
+    // turn already undoes it and is left alone.
+    if (Engine::Animator* icon = Status.Get()) {
+        Engine::Transform& t = icon->transform();
+        const Engine::Transform* parent = t.parent();
+        const float upright = parent ? 0.0f - parent->rotationZ() : 0.0f;
+        if (t.localRotationZ() != upright) t.SetRotationZ(0.0f);
+    }
 }
 
 void Cars::FixedUpdate() {

@@ -2,6 +2,7 @@
 // angle, its own mesh and material, its drawing order and its failure mode.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,38 @@ TEST_F(CarShadowTest, ARealtimeShadowFollowsItsCarAndAFrozenOneDoesNot) {
         shadow->transform().parent()->SetRotationZ(60.0f);
         rt.Step(0.02f);
         EXPECT_EQ(shadow->pos != before, realtime);
+    }
+}
+
+// A shadow reshapes only when its car has moved or turned; each change of
+// what its shape is made from must still show at the next frame, exactly as
+// a fresh reshape computes it.
+TEST_F(CarShadowTest, AStandingCarKeepsItsShadowAndEveryMoveReshapesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Shadow&)> change;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](Shadow&) {}},
+        {"the car moves", [](Shadow& s) { s.transform().parent()->SetPosition({2.0f, -1.5f, 0.0f}); }},
+        {"the car turns", [](Shadow& s) { s.transform().parent()->SetRotationZ(35.0f); }},
+        {"the shadow object turns", [](Shadow& s) { s.transform().SetLocalRotationZ(20.0f); }},
+        {"the outline grows", [](Shadow& s) { s.parentCollider()->SetSize({2.0f, 0.8f}); }},
+        {"shaped for another light", [](Shadow& s) { s.UpdateShadow({30.0f, 40.0f, 0.0f}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shadow* shadow = MakeShadow({});
+        rt.Step(0.02f);
+        c.change(*shadow);
+        rt.Step(0.02f);
+        const std::array<Vector3, 4> shown = shadow->pos;
+        const std::vector<Vector3> drawn = shadow->meshFilter()->sharedMesh()->vertices;
+        shadow->UpdateShadow();
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(shown[i], shadow->pos[i]) << i;
+            EXPECT_EQ(drawn[i], shadow->pos[i]) << i;
+        }
     }
 }
 
