@@ -327,9 +327,15 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
         ->check(CLI::Range(1, 3600));
     static bool loadingOnly = false;
     cmd->add_flag("--loading-only", loadingOnly, "Print only the loading figures (first frame, scene load, faded switches)");
+    static bool crowdOnly = false;
+    cmd->add_flag("--crowd-only", crowdOnly, "Print only the cost per car count");
     cmd->callback([&options] {
         Korvane::ScratchDataFolder scratch;
         Engine::Log::Capture quiet;
+        if (crowdOnly) {
+            CostPerCarCount(2 * samples);
+            return;
+        }
         if (!loadingOnly) {
             StepRatios(samples);
             HeadlessSpeed(options);

@@ -13,6 +13,7 @@
 #include "game/bot/AutoplaySession.h"
 #include "game/level/GameManager.h"
 #include "game/screens/GoalScreen.h"
+#include "game/stamina/PowerManager.h"
 #include "game/traffic/Cars.h"
 #include "game/traffic/Path.h"
 #include "game/traffic/PathGroup.h"
@@ -43,6 +44,9 @@ bool CrowdLevel::Load(int cars, std::string& error, float warmUpSeconds) {
         error = "level " + std::to_string(TileLevel) + " is not in the build";
         return false;
     }
+    // A level start costs stamina: every load starts with a full stock (the
+    // benches run on scratch data).
+    PowerManager::SavePower(PowerManager::DefaultPower);
     Engine::SceneManager::LoadScene(index);
     for (int i = 0; i < 30 && Engine::SceneManager::GetActiveScene().buildIndex() != index; ++i) _rt->Step(FrameTime);
     _manager = GameManager::Instance.Get();
