@@ -89,6 +89,8 @@ private:
     bool _fallbackTried = false;
     ShaderProgram* _blurPass = nullptr;
     bool _blurPassTried = false;
+    // Frames drawn; the blur is warmed up after the first few (see Render).
+    int _framesDrawn = 0;
     struct PageTexture {
         uint32_t id = 0;
         int version = -1;
