@@ -149,6 +149,9 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
     // How long the level lasts, to turn the whole process's time into a speed.
     double simulated = 0;
     for (int i = 0; i < 3; ++i) {
+        // Each run on data of its own, as `korvane autoplay` plays: a run
+        // spends stamina, which the player's folder must not pay for.
+        Korvane::ScratchDataFolder scratch;
         AutoplaySession::Options o;
         o.Level = 1;
         o.Seed = 1;
@@ -156,8 +159,9 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
         const double t = ThreadSeconds();
         const auto result = session.Run();
         const double cpu = ThreadSeconds() - t;
+        if (result.SimulatedSeconds <= 0 || cpu <= 0) continue; // the level did not run
         simulated = result.SimulatedSeconds;
-        if (cpu > 0) speeds.push_back(result.SimulatedSeconds / cpu);
+        speeds.push_back(result.SimulatedSeconds / cpu);
     }
     std::printf("\nHeadless speed, level 1 with the smart bot:\n");
     std::printf("  in this process          %8.0fx real time (processor time)\n", Median(speeds));
@@ -178,7 +182,7 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
         cpu.push_back(f.cpuSeconds);
         autoplayPeak = std::max(autoplayPeak, f.peakKiB);
     }
-    if (!cpu.empty())
+    if (!cpu.empty() && simulated > 0)
         std::printf("  whole autoplay process   %8.0fx real time (processor time), %.0fx by wall time, %.1f ms wall"
                     " (the headless korvane)\n",
                     simulated / Median(cpu), simulated / Median(wall), Median(wall) * 1e3);
