@@ -502,7 +502,7 @@ void GLRenderer::Render() {
     // The blur behind the pages is heavy to compile: do it once here, a few
     // frames in (after the first picture is up, before any page or scene
     // switch), instead of in the frame where the first page opens.
-    if (++_framesDrawn == 3 && !_blurPassTried) {
+    if (_framesDrawn < 3 && ++_framesDrawn == 3 && !_blurPassTried) {
         PrepareBackdrop(16.0f);
         glBindFramebuffer(GL_FRAMEBUFFER, _frame.framebuffer());
     }

@@ -89,7 +89,7 @@ private:
     bool _fallbackTried = false;
     ShaderProgram* _blurPass = nullptr;
     bool _blurPassTried = false;
-    // Frames drawn; the blur is warmed up after the first few (see Render).
+    // Frames drawn, counted up to the one that warms up the blur (see Render).
     int _framesDrawn = 0;
     struct PageTexture {
         uint32_t id = 0;

@@ -230,6 +230,23 @@ TEST_F(GLRender, AMissingShaderFallsBackToTheSpriteShader) {
 
 namespace {
 
+// The pixels scene through a renderer of another window: a few probes of
+// the full test above, enough to tell a frame drawn right.
+void ExpectThePixelsScene(Engine::Runtime& rt, Engine::GLRenderer& renderer) {
+    rt.sceneManager().SetBuildList({"scenes/Pixels.scene.json"});
+    Engine::SceneManager::LoadScene(0);
+    rt.StepFrames(2, 0.02f);
+    const auto f = renderer.ReadFrame();
+    auto at = [&](float x, float y) {
+        const Engine::Vector3 s = Engine::Camera::main()->WorldToScreenPoint({x, y, 0});
+        return RenderTest::PixelAt(f, static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    EXPECT_TRUE(Near(at(0, 1.5f), kBackground));
+    EXPECT_TRUE(Near(at(-2.75f, 3), kGreen));
+    EXPECT_TRUE(Near(at(3, 3), {128, 128, 128, 255}));
+    EXPECT_TRUE(Near(at(-3, -3), kBlue));
+}
+
 // The phone's path: the same shaders through an OpenGL ES 3 context.
 TEST(GLRenderES, ThePhoneContextDrawsTheSameFrame) {
     ASSERT_NE(RenderTest::GLWindow(), nullptr);
@@ -249,18 +266,7 @@ TEST(GLRenderES, ThePhoneContextDrawsTheSameFrame) {
     {
         Engine::Runtime rt;
         auto& renderer = rt.AddSubsystem(std::make_unique<Engine::GLRenderer>(window.get()));
-        rt.sceneManager().SetBuildList({"scenes/Pixels.scene.json"});
-        Engine::SceneManager::LoadScene(0);
-        rt.StepFrames(2, 0.02f);
-        const auto f = renderer.ReadFrame();
-        auto at = [&](float x, float y) {
-            const Engine::Vector3 s = Engine::Camera::main()->WorldToScreenPoint({x, y, 0});
-            return RenderTest::PixelAt(f, static_cast<int>(s.x), static_cast<int>(s.y));
-        };
-        EXPECT_TRUE(Near(at(0, 1.5f), kBackground));
-        EXPECT_TRUE(Near(at(-2.75f, 3), kGreen));
-        EXPECT_TRUE(Near(at(3, 3), {128, 128, 128, 255}));
-        EXPECT_TRUE(Near(at(-3, -3), kBlue));
+        ExpectThePixelsScene(rt, renderer);
     }
     window.reset();
     RenderTest::GLWindow()->MakeCurrent();
@@ -299,18 +305,7 @@ TEST(GLRenderStart, AWindowOpenedOnItsOwnThreadDrawsTheSameFrame) {
     {
         Engine::Runtime rt;
         auto& renderer = rt.AddSubsystem(std::move(made));
-        rt.sceneManager().SetBuildList({"scenes/Pixels.scene.json"});
-        Engine::SceneManager::LoadScene(0);
-        rt.StepFrames(2, 0.02f);
-        const auto f = renderer.ReadFrame();
-        auto at = [&](float x, float y) {
-            const Engine::Vector3 s = Engine::Camera::main()->WorldToScreenPoint({x, y, 0});
-            return RenderTest::PixelAt(f, static_cast<int>(s.x), static_cast<int>(s.y));
-        };
-        EXPECT_TRUE(Near(at(0, 1.5f), kBackground));
-        EXPECT_TRUE(Near(at(-2.75f, 3), kGreen));
-        EXPECT_TRUE(Near(at(3, 3), {128, 128, 128, 255}));
-        EXPECT_TRUE(Near(at(-3, -3), kBlue));
+        ExpectThePixelsScene(rt, renderer);
     }
     window.reset();
     RenderTest::GLWindow()->MakeCurrent();
