@@ -283,6 +283,13 @@ void WindowMemory(const Korvane::App::AppOptions& options, int playSeconds) {
         std::printf("  level %d, %s  play (%d s, smart bot) %s   screenshot %s\n", busiest, start, playSeconds,
                     mb(play).c_str(), mb(still).c_str());
     }
+    {
+        // The same with the driver's code pages kept resident (see
+        // engine/platform/ResidentPages.h), to show what dropping them gives.
+        const ScopedEnv keep("KORVANE_KEEP_PAGES", "1");
+        const auto play = RunSelf(with({"play", "--level", l, "--bot", "smart", "--quit-after", std::to_string(playSeconds)}));
+        std::printf("  level %d, code pages kept  play (%d s, smart bot) %s\n", busiest, playSeconds, mb(play).c_str());
+    }
     std::filesystem::remove(shot, ec);
     std::filesystem::remove_all(cache, ec);
 }
@@ -331,11 +338,17 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
         ->check(CLI::Range(1, 3600));
     static bool loadingOnly = false;
     cmd->add_flag("--loading-only", loadingOnly, "Print only the loading figures (first frame, scene load, faded switches)");
+    static bool memoryOnly = false;
+    cmd->add_flag("--memory-only", memoryOnly, "Print only the window program's peak memory");
     static bool crowdOnly = false;
     cmd->add_flag("--crowd-only", crowdOnly, "Print only the cost per car count");
     cmd->callback([&options] {
         Korvane::ScratchDataFolder scratch;
         Engine::Log::Capture quiet;
+        if (memoryOnly) {
+            WindowMemory(options, playSeconds);
+            return;
+        }
         if (crowdOnly) {
             CostPerCarCount(2 * samples);
             return;

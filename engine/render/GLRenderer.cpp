@@ -1,4 +1,5 @@
 #include "engine/render/GLRenderer.h"
+#include "engine/platform/ResidentPages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -498,6 +499,7 @@ void GLRenderer::Render() {
     }
     DrawOverlay();
     Present();
+    ResidentPages::FrameDrawn();
     // The software rasteriser compiles a program's code at its first draw.
     // The blur behind the pages is heavy to compile: do it once here, a few
     // frames in (after the first picture is up, before any page or scene

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/platform/ResidentPages.h"
 #include "engine/render/Camera.h"
 
 namespace Engine {
@@ -14,7 +15,11 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
     _thread = std::thread([this, options, prepare = std::move(prepare)] {
         _window = Window::Open(options, _error);
         if (!_window) return;
+        ResidentPages::DropCodePages();
         if (prepare) prepare(*_window);
+        // Making the context and its first programs ran much of the
+        // driver's code once.
+        ResidentPages::DropCodePages();
         _window->ReleaseContext();
     });
 }

@@ -1,0 +1,93 @@
+#include "engine/platform/ResidentPages.h"
+
+#include <elf.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace Engine {
+namespace {
+
+struct Walk {
+    uintptr_t page = 4096;
+    size_t droppedBytes = 0;
+};
+
+// True when the object's dynamic section asks for relocations in its code
+// (those pages are private copies too).
+bool PatchesItsCode(const dl_phdr_info* info) {
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_DYNAMIC) continue;
+        const auto* dyn = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + ph.p_vaddr);
+        for (; dyn->d_tag != DT_NULL; ++dyn) {
+            if (dyn->d_tag == DT_TEXTREL) return true;
+            if (dyn->d_tag == DT_FLAGS && (dyn->d_un.d_val & DF_TEXTREL)) return true;
+        }
+    }
+    return false;
+}
+
+int DropObject(dl_phdr_info* info, size_t, void* data) {
+    auto& walk = *static_cast<Walk*>(data);
+    const char* name = info->dlpi_name;
+    // The program itself comes first with an empty name; the kernel's own
+    // page of system calls ("linux-vdso.so.1") is no file.
+    if (name && name[0] != '\0' && name[0] != '/') return 0;
+    if (PatchesItsCode(info)) return 0;
+    uintptr_t relroBegin = 0, relroEnd = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_GNU_RELRO) continue;
+        relroBegin = (info->dlpi_addr + ph.p_vaddr) & ~(walk.page - 1);
+        relroEnd = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz + walk.page - 1) & ~(walk.page - 1);
+    }
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W) || ph.p_filesz == 0) continue;
+        // Whole pages of the segment's file part only: a page it shares
+        // with a neighbour is left alone.
+        uintptr_t begin = (info->dlpi_addr + ph.p_vaddr + walk.page - 1) & ~(walk.page - 1);
+        uintptr_t end = (info->dlpi_addr + ph.p_vaddr + ph.p_filesz) & ~(walk.page - 1);
+        const auto drop = [&](uintptr_t b, uintptr_t e) {
+            if (e <= b) return;
+            if (madvise(reinterpret_cast<void*>(b), e - b, MADV_DONTNEED) == 0) walk.droppedBytes += e - b;
+        };
+        if (relroEnd > relroBegin && relroBegin < end && relroEnd > begin) {
+            drop(begin, relroBegin);
+            drop(relroEnd, end);
+        } else {
+            drop(begin, end);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool ResidentPages::Enabled() {
+    const char* keep = std::getenv("KORVANE_KEEP_PAGES");
+    return !(keep && std::strcmp(keep, "1") == 0);
+}
+
+size_t ResidentPages::DropCodePages() {
+    if (!Enabled()) return 0;
+    Walk walk;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page > 0) walk.page = static_cast<uintptr_t>(page);
+    dl_iterate_phdr(DropObject, &walk);
+    return walk.droppedBytes / 1024;
+}
+
+void ResidentPages::FrameDrawn() {
+    // The window program draws on one thread.
+    static uint64_t frames = 0;
+    ++frames;
+    if (frames <= 60 || frames % 60 == 0) DropCodePages();
+}
+
+} // namespace Engine

@@ -1,0 +1,72 @@
+// Dropping the resident pages of the program's and libraries' code: the
+// process's file-backed resident memory shrinks, and every library keeps
+// working afterwards (its relocated tables are private copies that must not
+// be dropped with the code).
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/ResidentPages.h"
+
+using Engine::ResidentPages;
+
+namespace {
+
+// Kilobytes of file-backed resident memory (RssFile in /proc/self/status).
+long ResidentFileKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        long value = 0;
+        if (key == "RssFile:" && status >> value) return value;
+        status.ignore(4096, '\n');
+    }
+    return -1;
+}
+
+// Work that goes through other libraries' code, their tables of addresses
+// and their virtual functions.
+std::string LibraryWork() {
+    std::ostringstream out;
+    std::map<std::string, double> values{{"b", 2.5}, {"a", 1.25}};
+    const auto cosine = reinterpret_cast<double (*)(double)>(dlsym(RTLD_DEFAULT, "cos"));
+    std::function<double(double)> f = [cosine](double x) { return cosine ? cosine(x) : std::cos(x); };
+    for (const auto& [k, v] : values) out << k << "=" << f(v) << ";";
+    out << std::to_string(std::strtod("3.5e2", nullptr));
+    return out.str();
+}
+
+} // namespace
+
+TEST(ResidentPages, DroppedCodeShrinksTheResidentSetAndStillRuns) {
+    unsetenv("KORVANE_KEEP_PAGES");
+    const std::string before = LibraryWork();
+    const long residentBefore = ResidentFileKiB();
+    ASSERT_GT(residentBefore, 0) << "no /proc/self/status here";
+
+    EXPECT_GT(ResidentPages::DropCodePages(), 0u);
+    const long residentAfter = ResidentFileKiB();
+    EXPECT_LT(residentAfter, residentBefore);
+
+    // Everything faults back in as it is used, relocated as before.
+    EXPECT_EQ(LibraryWork(), before);
+    EXPECT_GT(ResidentPages::DropCodePages(), 0u);
+    EXPECT_EQ(LibraryWork(), before);
+}
+
+TEST(ResidentPages, KeptWhenTheEnvironmentAsks) {
+    setenv("KORVANE_KEEP_PAGES", "1", 1);
+    EXPECT_FALSE(ResidentPages::Enabled());
+    EXPECT_EQ(ResidentPages::DropCodePages(), 0u);
+    setenv("KORVANE_KEEP_PAGES", "0", 1);
+    EXPECT_TRUE(ResidentPages::Enabled());
+    unsetenv("KORVANE_KEEP_PAGES");
+}
