@@ -9,7 +9,7 @@
 // code that a running game does not run again, and every new state drawn
 // later compiles one more program. The window program drops them once the
 // window is up, again once its first programs are made, and then as frames
-// are drawn (FrameDrawn): every ten frames in the first second, when most
+// are drawn (FrameDrawn): after every frame of the first second, when most
 // programs are compiled, then once a second, so the compiler's code counts
 // only for the programs of the last second.
 //
