@@ -23,6 +23,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
+#include "engine/platform/BackgroundSaves.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
@@ -129,6 +130,9 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
     // The window outlives the world: the renderer frees its GL objects in
     // the window's context. The world comes first all the same, so a level
     // that does not exist is reported before any window opens.
+    // Saves wait for the disk on their own thread, not in a frame; the queue
+    // is written out when the world and the window are gone.
+    const Engine::BackgroundSaves::On backgroundSaves;
     std::unique_ptr<Engine::Window> window;
     std::unique_ptr<Engine::GLRenderer> renderer;
     Engine::Runtime rt;

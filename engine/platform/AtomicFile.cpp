@@ -65,6 +65,15 @@ int AtomicFile::RemoveLeftovers(const std::filesystem::path& target) {
 
 bool AtomicFile::Write(const std::filesystem::path& target, std::string_view bytes, std::string& error,
                        std::string* systemReason) {
+    return Replace(target, bytes, error, systemReason, NeedsFlush(target));
+}
+
+bool AtomicFile::WriteCacheFile(const std::filesystem::path& target, std::string_view bytes, std::string& error) {
+    return Replace(target, bytes, error, nullptr, false);
+}
+
+bool AtomicFile::Replace(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                         std::string* systemReason, bool flush) {
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     {
         static std::mutex mutex;
@@ -99,7 +108,6 @@ bool AtomicFile::Write(const std::filesystem::path& target, std::string_view byt
         written += static_cast<size_t>(n);
     }
     if (::fchmod(fd, 0644) != 0) return fail("cannot set permissions of " + tmpl);
-    const bool flush = NeedsFlush(target);
     if (flush && ::fsync(fd) != 0) return fail("cannot flush " + tmpl);
     if (::close(fd) != 0) {
         noteReason();

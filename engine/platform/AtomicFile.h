@@ -19,6 +19,10 @@ public:
     // receives the system's reason alone ("No space left on device").
     static bool Write(const std::filesystem::path& target, std::string_view bytes, std::string& error,
                       std::string* systemReason = nullptr);
+    // The same replacement for a file the program can make again (a cache
+    // entry that carries its own checksum): not flushed to the disk, so a
+    // power loss may leave it damaged, and its reader then makes it anew.
+    static bool WriteCacheFile(const std::filesystem::path& target, std::string_view bytes, std::string& error);
     // Removes the temporary files that interrupted writes of `target` left;
     // returns how many.
     static int RemoveLeftovers(const std::filesystem::path& target);
@@ -30,6 +34,10 @@ public:
     static std::filesystem::path ThrowAwayFolder();
     // Whether a file at `target` must reach the disk before it counts as written.
     static bool NeedsFlush(const std::filesystem::path& target);
+
+private:
+    static bool Replace(const std::filesystem::path& target, std::string_view bytes, std::string& error,
+                        std::string* systemReason, bool flush);
 };
 
 } // namespace Engine

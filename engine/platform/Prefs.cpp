@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/BackgroundSaves.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SaveFailures.h"
 
@@ -36,6 +37,8 @@ Store& State() {
 std::filesystem::path StoreFile() { return Paths::PersistentDataPath() / "prefs.json"; }
 
 void LoadFrom(Store& s) {
+    // A save still on its way to the disk is newer than the file.
+    BackgroundSaves::Wait();
     s.loaded = true;
     s.dirty = false;
     s.values.clear();
@@ -156,17 +159,19 @@ bool Prefs::Save() {
         else values[key] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
     }
     const nlohmann::json doc = {{"version", 1}, {"values", values}};
-    std::string error, reason;
     // Replace invalid UTF-8 instead of throwing: a key typed by a player
     // must not make the whole store unsaveable.
     const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (!AtomicFile::Write(s.file, text, error, &reason)) {
-        Log::Error("The preferences could not be saved: " + error);
-        SaveFailures::Report(SaveFailures::CauseFor(s.file.string(), reason));
-        return false;
-    }
     s.dirty = false;
-    return true;
+    const auto write = [file = s.file, text](std::string& error, std::string& reason) {
+        return AtomicFile::Write(file, text, error, &reason);
+    };
+    return BackgroundSaves::Run(write, [file = s.file](const std::string& error, const std::string& reason) {
+        Log::Error("The preferences could not be saved: " + error);
+        SaveFailures::Report(SaveFailures::CauseFor(file.string(), reason));
+        // Tried again at the next save, unless the store moved meanwhile.
+        if (Store& now = State(); now.loaded && now.file == file) now.dirty = true;
+    });
 }
 
 void Prefs::Reload() { State().loaded = false; }

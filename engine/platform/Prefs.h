@@ -4,6 +4,8 @@
 // Save() (the game saves after each change it cares about, and on pause and
 // quit). Saving writes a temporary file, flushes it and renames it over the
 // old one, so a kill at any moment leaves the old or the new store whole.
+// In the window the writing happens on the save thread (BackgroundSaves);
+// reading the file again waits for it.
 // A store that cannot be read is set aside as "prefs.json.bad" rather than
 // overwritten, and the game starts with defaults.
 

@@ -129,7 +129,7 @@ void RasterCache::Write(const std::filesystem::path& entry, uint64_t hash, float
     std::error_code ec;
     std::filesystem::create_directories(_folder, ec);
     std::string error;
-    if (!ec && AtomicFile::Write(entry, bytes, error)) return;
+    if (!ec && AtomicFile::WriteCacheFile(entry, bytes, error)) return;
     if (ec) error = "cannot create " + _folder.string() + ": " + ec.message();
     // Said once a run: the game plays on, drawing its pictures each time.
     if (!_warnedWrite.exchange(true)) Log::Warning("Rasterised pictures are not kept on disk: " + error);

@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/BackgroundSaves.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SaveFailures.h"
 #include "helper/file_utils/NrbfStream.h"
@@ -134,6 +135,40 @@ bool ReplaceFile(const std::string& folder, const std::string& name, WriteBody&&
     return true;
 }
 
+// Replaces `folder`/`copyName` with a copy of `folder`/`originalFileName`.
+// A missing original, or one that is no file, is no failure to report: it is
+// said here (unless simply missing) and `reason` stays empty.
+bool CopyFile(const std::string& folder, const std::string& originalFileName, const std::string& copyName,
+              std::string& error, std::string& reason) {
+    const std::string sourcePath = folder + "/" + originalFileName;
+    FileDescriptor source(OpenRetrying(sourcePath.c_str(), O_RDONLY));
+    if (!source.IsOpen()) {
+        if (errno != ENOENT) Engine::Log::Error("Cannot open '" + sourcePath + "': " + ErrnoText(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(source.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        Engine::Log::Error("'" + sourcePath + "' is not a file that can be copied");
+        return false;
+    }
+    const auto copyBody = [&](int fd, std::string& failure) {
+        std::uint8_t buffer[16 * 1024];
+        for (;;) {
+            const ssize_t got = ReadSome(source.Get(), buffer, sizeof buffer);
+            if (got < 0) {
+                failure = "Cannot read '" + sourcePath + "': " + ErrnoText(errno);
+                return false;
+            }
+            if (got == 0) return true;
+            if (!WriteAll(fd, buffer, static_cast<std::size_t>(got))) {
+                failure = "Cannot write the copy of '" + sourcePath + "': " + ErrnoText(errno);
+                return false;
+            }
+        }
+    };
+    return ReplaceFile(folder, copyName, copyBody, error, reason);
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     FileDescriptor file(OpenRetrying(path.c_str(), O_RDONLY));
     if (!file.IsOpen()) {
@@ -177,21 +212,25 @@ bool GameSaveFile::Save(const std::string& fileName, const GameSaveArray& save) 
         return false;
     }
 
-    std::string error, reason;
-    const auto writeStream = [&bytes](int fd, std::string& failure) {
-        if (WriteAll(fd, bytes.data(), bytes.size())) return true;
-        failure = "Cannot write the save stream: " + ErrnoText(errno);
-        return false;
+    // The bytes are taken now; the writing may wait for the disk on the
+    // save thread (see BackgroundSaves).
+    const std::string path = folder + "/" + fileName;
+    const auto write = [folder, fileName, bytes = std::move(bytes)](std::string& error, std::string& reason) {
+        const auto writeStream = [&bytes](int fd, std::string& failure) {
+            if (WriteAll(fd, bytes.data(), bytes.size())) return true;
+            failure = "Cannot write the save stream: " + ErrnoText(errno);
+            return false;
+        };
+        return ReplaceFile(folder, fileName, writeStream, error, reason);
     };
-    if (!ReplaceFile(folder, fileName, writeStream, error, reason)) {
+    return Engine::BackgroundSaves::Run(write, [path](const std::string& error, const std::string& reason) {
         Engine::Log::Error(error);
-        Engine::SaveFailures::Report(Engine::SaveFailures::CauseFor(folder + "/" + fileName, reason));
-        return false;
-    }
-    return true;
+        Engine::SaveFailures::Report(Engine::SaveFailures::CauseFor(path, reason));
+    });
 }
 
 std::optional<GameSaveArray> GameSaveFile::Load(const std::string& fileName) {
+    Engine::BackgroundSaves::Wait();
     try {
         if (const std::string problem = FileNameProblem(fileName); !problem.empty())
             throw std::invalid_argument(problem);
@@ -208,6 +247,7 @@ std::optional<GameSaveArray> GameSaveFile::Load(const std::string& fileName) {
 
 bool GameSaveFile::RemoveInterruptedSave(const std::string& fileName) {
     if (!FileNameProblem(fileName).empty()) return false;
+    Engine::BackgroundSaves::Wait();
     const std::string tempPath = DataFolder() + "/" + fileName + std::string(TempSuffix);
     if (::unlink(tempPath.c_str()) != 0) return false;
     Engine::Log::Info("Removed " + tempPath + ", left by a save that was interrupted");
@@ -216,6 +256,7 @@ bool GameSaveFile::RemoveInterruptedSave(const std::string& fileName) {
 
 bool GameSaveFile::SetAside(const std::string& fileName) {
     if (!FileNameProblem(fileName).empty()) return false;
+    Engine::BackgroundSaves::Wait();
     const std::string path = DataFolder() + "/" + fileName;
     const std::string bad = path + ".bad";
     if (::rename(path.c_str(), bad.c_str()) != 0) {
@@ -233,41 +274,18 @@ bool GameSaveFile::CreateLastSaveFileCopy(const std::string& originalFileName, c
             return false;
         }
     }
+    // Copied from the file as the queued saves leave it: the copy is written
+    // in turn after them.
     const std::string folder = DataFolder();
-    const std::string sourcePath = folder + "/" + originalFileName;
-    FileDescriptor source(OpenRetrying(sourcePath.c_str(), O_RDONLY));
-    if (!source.IsOpen()) {
-        if (errno != ENOENT) Engine::Log::Error("Cannot open '" + sourcePath + "': " + ErrnoText(errno));
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(source.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        Engine::Log::Error("'" + sourcePath + "' is not a file that can be copied");
-        return false;
-    }
-
-    const auto copyBody = [&](int fd, std::string& failure) {
-        std::uint8_t buffer[16 * 1024];
-        for (;;) {
-            const ssize_t got = ReadSome(source.Get(), buffer, sizeof buffer);
-            if (got < 0) {
-                failure = "Cannot read '" + sourcePath + "': " + ErrnoText(errno);
-                return false;
-            }
-            if (got == 0) return true;
-            if (!WriteAll(fd, buffer, static_cast<std::size_t>(got))) {
-                failure = "Cannot write the copy of '" + sourcePath + "': " + ErrnoText(errno);
-                return false;
-            }
-        }
+    const std::string copyPath = folder + "/" + copyName;
+    const auto copy = [folder, originalFileName, copyName](std::string& error, std::string& reason) {
+        return CopyFile(folder, originalFileName, copyName, error, reason);
     };
-    std::string error, reason;
-    if (!ReplaceFile(folder, copyName, copyBody, error, reason)) {
+    return Engine::BackgroundSaves::Run(copy, [copyPath](const std::string& error, const std::string& reason) {
+        if (reason.empty()) return; // no original to copy, or it was no file: already said
         Engine::Log::Error(error);
-        Engine::SaveFailures::Report(Engine::SaveFailures::CauseFor(folder + "/" + copyName, reason));
-        return false;
-    }
-    return true;
+        Engine::SaveFailures::Report(Engine::SaveFailures::CauseFor(copyPath, reason));
+    });
 }
 
 } // namespace GameHelper::FileUtils

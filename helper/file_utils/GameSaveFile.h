@@ -24,18 +24,22 @@ class GameSaveFile {
 public:
     // Logs "path:" and the full path, then replaces the file. Failures are
     // logged and leave the old file as it was; returns whether the new file is
-    // in place.
+    // in place. With background saves on (the window), the bytes are taken at
+    // once and written on the save thread: it returns true, and a failure is
+    // logged and reported in a later frame (see Engine::BackgroundSaves).
     static bool Save(const std::string& fileName, const GameSaveArray& save);
 
     // The saved object, or no data when the file is missing or cannot be read
     // as a GameSaveArray; then it logs "Error : " and the reason, followed by
     // "File has not been created yet (default values will used) : " and the
-    // file name. Never throws.
+    // file name. Never throws. Waits for queued background saves first, as do
+    // RemoveInterruptedSave and SetAside.
     static std::optional<GameSaveArray> Load(const std::string& fileName);
 
     // Copies `originalFileName` to `copyName` (same folder, replacing an older
     // copy, atomically like Save) when the original exists; otherwise does
-    // nothing. Returns whether a copy was made.
+    // nothing. Returns whether a copy was made (with background saves on:
+    // queued after the saves before it, and true).
     static bool CreateLastSaveFileCopy(const std::string& originalFileName, const std::string& copyName);
 
     // Removes `fileName`.tmp, which a save killed before its rename leaves
