@@ -1,5 +1,6 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/platform/ResidentPages.h"
+#include "engine/render/PictureLoading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -482,7 +483,16 @@ void GLRenderer::Render() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _frame.framebuffer());
     glViewport(0, 0, _frame.width(), _frame.height());
+    // The software rasteriser compiles a program's code at its first draw,
+    // and the blur behind the pages is heavy to compile. It is done a few
+    // frames in (after the first picture is up, before any page or scene
+    // switch), instead of in the frame where the first page opens; drawn
+    // before the frame is cleared, it leaves nothing on the picture.
+    if (_framesDrawn == 2 && !_blurPassTried) WarmUpBackdrop();
     _cache.NextFrame();
+    // Under a full-screen cover, pictures the scene lacks are decoded in the
+    // background instead of in this frame (the cover waits for them).
+    _cache.SetDecodeInBackground(PictureLoading::ScreenCovered());
     Camera* camera = FindCamera();
     const Color bg = camera ? camera->backgroundColor : Colors::Black;
     glClearColor(bg.r, bg.g, bg.b, bg.a);
@@ -500,14 +510,30 @@ void GLRenderer::Render() {
     DrawOverlay();
     Present();
     ResidentPages::FrameDrawn();
-    // The software rasteriser compiles a program's code at its first draw.
-    // The blur behind the pages is heavy to compile: do it once here, a few
-    // frames in (after the first picture is up, before any page or scene
-    // switch), instead of in the frame where the first page opens.
-    if (_framesDrawn < 3 && ++_framesDrawn == 3 && !_blurPassTried) {
-        PrepareBackdrop(16.0f);
-        glBindFramebuffer(GL_FRAMEBUFFER, _frame.framebuffer());
+    if (_framesDrawn < 3) ++_framesDrawn;
+}
+
+void GLRenderer::WarmUpBackdrop() {
+    // One small see-through quad drawn the way a page's blurred backdrop is
+    // drawn: that compiles both the blur passes and the draw that shows
+    // their result, for the frame's own picture format and blending.
+    const Stats kept = _stats;
+    Material blur("UI/Blur");
+    blur.SetFloat("_Size", 16.0f);
+    SpriteBatcher batcher;
+    RenderVertex quad[4];
+    const float corners[4][2] = {{-1.0f, -1.0f}, {-0.9f, -1.0f}, {-0.9f, -0.9f}, {-1.0f, -0.9f}};
+    for (int i = 0; i < 4; ++i) {
+        quad[i].x = corners[i][0];
+        quad[i].y = corners[i][1];
+        quad[i].a = 0;
     }
+    const uint32_t first = batcher.AddVertices(quad, 4);
+    const uint32_t indices[6] = {first, first + 1, first + 2, first, first + 2, first + 3};
+    batcher.AddItem(0, 0.0f, blur, TextureKey{0, nullptr}, true, indices, 6);
+    batcher.Build();
+    DrawBatches(batcher, glm::mat4(1.0f));
+    _stats = kept;
 }
 
 void GLRenderer::Finish() {

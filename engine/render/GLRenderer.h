@@ -73,6 +73,7 @@ private:
     void UploadPages();
     uint32_t TextureFor(const DrawBatch& batch, const SpriteBatcher& batcher);
     uint32_t PrepareBackdrop(float size);
+    void WarmUpBackdrop();
     void DrawBatches(const SpriteBatcher& batcher, const glm::mat4& viewProj);
     void DrawOverlay();
     void Present();

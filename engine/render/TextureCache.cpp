@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/ImageLoader.h"
+#include "engine/render/PictureLoading.h"
 
 namespace Engine {
 
@@ -128,31 +129,62 @@ int TextureCache::DecodeThreads(size_t pictures) {
     return static_cast<int>(std::min<size_t>({pictures, static_cast<size_t>(cores), 8}));
 }
 
-bool TextureCache::LoadDeferred() {
-    _deferring = false;
-    if (_deferred.empty()) return false;
+struct TextureCache::Batch {
     struct Job {
         std::string file;
         float scale;
         Decoded result;
     };
     std::vector<Job> jobs;
-    for (auto& [file, scale] : _deferred) jobs.push_back({file, scale, {}});
-    _deferred.clear();
-
     std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < jobs.size(); i = next++) jobs[i].result = Decode(jobs[i].file, jobs[i].scale);
-    };
-    const int threads = DecodeThreads(jobs.size());
+    std::atomic<size_t> finished{0};
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    bool background = false;
 
+    bool done() const { return finished.load(std::memory_order_acquire) == jobs.size(); }
+};
+
+TextureCache::~TextureCache() {
+    if (_batch) {
+        for (auto& t : _batch->pool) t.join();
+        if (_batch->background) PictureLoading::BackgroundBatchEnded();
+    }
+}
+
+void TextureCache::StartBatch() {
+    auto batch = std::make_unique<Batch>();
+    for (auto& [file, scale] : _deferred) {
+        const Entry* held = nullptr;
+        // Noted again while an earlier batch decoded it: nothing left to do.
+        if (Wants(file, scale, &held)) batch->jobs.push_back({file, scale, {}});
+    }
+    _deferred.clear();
+    if (batch->jobs.empty()) return;
+    Batch* b = batch.get();
+    auto work = [this, b] {
+        for (size_t i = b->next++; i < b->jobs.size(); i = b->next++) {
+            b->jobs[i].result = Decode(b->jobs[i].file, b->jobs[i].scale);
+            b->finished.fetch_add(1, std::memory_order_release);
+        }
+    };
+    b->background = _background;
+    // Decoding in the frame, this thread takes its share; in the background
+    // it leaves all of it to the pool.
+    const int threads = DecodeThreads(b->jobs.size());
+    for (int t = b->background ? 0 : 1; t < threads; ++t) b->pool.emplace_back(work);
+    if (b->background) PictureLoading::BackgroundBatchStarted();
+    else work();
+    _batch = std::move(batch);
+}
+
+void TextureCache::FinishBatch() {
+    std::unique_ptr<Batch> batch = std::move(_batch);
+    for (auto& t : batch->pool) t.join();
+    if (batch->background) PictureLoading::BackgroundBatchEnded();
+    auto& jobs = batch->jobs;
     // Tallest first packs the shelves tightest; the name settles ties, so a
     // scene's atlas comes out the same every run.
-    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+    std::sort(jobs.begin(), jobs.end(), [](const Batch::Job& a, const Batch::Job& b) {
         const int ha = a.result.image ? a.result.image->height() : 0, hb = b.result.image ? b.result.image->height() : 0;
         return ha != hb ? ha > hb : a.file < b.file;
     });
@@ -165,6 +197,22 @@ bool TextureCache::LoadDeferred() {
     // hand it back rather than keep it for the rest of the run.
     malloc_trim(0);
 #endif
+}
+
+bool TextureCache::LoadDeferred() {
+    _deferring = false;
+    bool stored = false;
+    // A background batch is taken in once done, or waited for once the
+    // frames may no longer go on without it.
+    if (_batch && (!_background || _batch->done())) {
+        FinishBatch();
+        stored = true;
+    }
+    if (_deferred.empty() || _batch) return stored;
+    StartBatch();
+    if (!_batch) return stored;
+    if (_background) return stored;
+    FinishBatch();
     return true;
 }
 

@@ -14,6 +14,11 @@
 // LoadDeferred() decodes all of them at once on several threads and the
 // frame builds its lists again. So the first frame of a scene decodes its
 // pictures in parallel, and no frame is drawn with a half-loaded atlas.
+//
+// Decoding in the background (while the screen is covered, see
+// PictureLoading): LoadDeferred() hands what was noted to background threads
+// and the frame goes on without it; a later LoadDeferred() stores the batch
+// once it is done (or waits for it, once background decoding is off).
 
 #include <algorithm>
 #include <cstdint>
@@ -64,6 +69,14 @@ public:
     // are stale.
     bool LoadDeferred();
     bool deferring() const { return _deferring; }
+    // Whether LoadDeferred() may leave the decoding to background threads.
+    void SetDecodeInBackground(bool background) { _background = background; }
+    // A batch of pictures is being decoded in the background.
+    bool decodingInBackground() const { return _batch != nullptr; }
+
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
 
     TextureAtlas& atlas() { return _atlas; }
     const TextureAtlas& atlas() const { return _atlas; }
@@ -82,6 +95,11 @@ public:
 
 private:
     struct Decoded;
+    struct Batch;
+    // Starts decoding what was noted (what is still wanted) on threads.
+    void StartBatch();
+    // Waits for the batch and puts its pictures into the atlas.
+    void FinishBatch();
     bool Wants(const std::string& assetFile, float svgScale, const Entry** held) const;
     Decoded Decode(const std::string& assetFile, float svgScale);
     const Entry& Store(const std::string& assetFile, Decoded decoded);
@@ -95,6 +113,8 @@ private:
     std::map<std::string, Entry> _entries;
     std::map<std::string, float> _deferred; // file -> largest scale asked for
     bool _deferring = false;
+    bool _background = false;
+    std::unique_ptr<Batch> _batch;
     struct Want {
         float scale = 0.0f;
         int64_t since = 0, last = -2;

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -169,6 +172,46 @@ bool CopyFile(const std::string& folder, const std::string& originalFileName, co
     return ReplaceFile(folder, copyName, copyBody, error, reason);
 }
 
+// Saves handed to the save thread and not yet written, by path: how many,
+// and the bytes the file will hold once they are (unknown after a copy of a
+// file whose contents were not queued here). Loading answers from it instead
+// of waiting for the disk.
+class QueuedSaves {
+public:
+    struct Entry {
+        int jobs = 0;
+        std::optional<std::vector<std::uint8_t>> bytes;
+    };
+
+    void Queued(const std::string& path, std::optional<std::vector<std::uint8_t>> bytes) {
+        const std::lock_guard lock(_mutex);
+        Entry& e = _entries[path];
+        ++e.jobs;
+        e.bytes = std::move(bytes);
+    }
+    void Written(const std::string& path) {
+        const std::lock_guard lock(_mutex);
+        const auto it = _entries.find(path);
+        if (it != _entries.end() && --it->second.jobs <= 0) _entries.erase(it);
+    }
+    // No entry: nothing queued for the path.
+    std::optional<Entry> Find(const std::string& path) {
+        const std::lock_guard lock(_mutex);
+        const auto it = _entries.find(path);
+        if (it == _entries.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<std::string, Entry> _entries;
+};
+
+QueuedSaves& Queue() {
+    static QueuedSaves queue;
+    return queue;
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     FileDescriptor file(OpenRetrying(path.c_str(), O_RDONLY));
     if (!file.IsOpen()) {
@@ -215,13 +258,18 @@ bool GameSaveFile::Save(const std::string& fileName, const GameSaveArray& save) 
     // The bytes are taken now; the writing may wait for the disk on the
     // save thread (see BackgroundSaves).
     const std::string path = folder + "/" + fileName;
-    const auto write = [folder, fileName, bytes = std::move(bytes)](std::string& error, std::string& reason) {
+    const bool queued = Engine::BackgroundSaves::Enabled();
+    if (queued) Queue().Queued(path, bytes);
+    const auto write = [folder, fileName, path, queued, bytes = std::move(bytes)](std::string& error,
+                                                                                 std::string& reason) {
         const auto writeStream = [&bytes](int fd, std::string& failure) {
             if (WriteAll(fd, bytes.data(), bytes.size())) return true;
             failure = "Cannot write the save stream: " + ErrnoText(errno);
             return false;
         };
-        return ReplaceFile(folder, fileName, writeStream, error, reason);
+        const bool written = ReplaceFile(folder, fileName, writeStream, error, reason);
+        if (queued) Queue().Written(path);
+        return written;
     };
     return Engine::BackgroundSaves::Run(write, [path](const std::string& error, const std::string& reason) {
         Engine::Log::Error(error);
@@ -230,11 +278,16 @@ bool GameSaveFile::Save(const std::string& fileName, const GameSaveArray& save) 
 }
 
 std::optional<GameSaveArray> GameSaveFile::Load(const std::string& fileName) {
-    Engine::BackgroundSaves::Wait();
     try {
         if (const std::string problem = FileNameProblem(fileName); !problem.empty())
             throw std::invalid_argument(problem);
-        const std::vector<std::uint8_t> bytes = ReadWholeFile(DataFolder() + "/" + fileName);
+        const std::string path = DataFolder() + "/" + fileName;
+        // A save still queued is what the file is about to hold.
+        if (const auto queued = Queue().Find(path)) {
+            if (queued->bytes) return Nrbf::Decode(*queued->bytes);
+            Engine::BackgroundSaves::Wait();
+        }
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
         return Nrbf::Decode(bytes);
     } catch (const std::exception& e) {
         // A first run has no files yet; the callers fall back to defaults, so
@@ -247,7 +300,9 @@ std::optional<GameSaveArray> GameSaveFile::Load(const std::string& fileName) {
 
 bool GameSaveFile::RemoveInterruptedSave(const std::string& fileName) {
     if (!FileNameProblem(fileName).empty()) return false;
-    Engine::BackgroundSaves::Wait();
+    // With a save of the file still queued, its temporary file is that
+    // save's own, not one left by an interrupted run.
+    if (Queue().Find(DataFolder() + "/" + fileName)) return false;
     const std::string tempPath = DataFolder() + "/" + fileName + std::string(TempSuffix);
     if (::unlink(tempPath.c_str()) != 0) return false;
     Engine::Log::Info("Removed " + tempPath + ", left by a save that was interrupted");
@@ -256,7 +311,7 @@ bool GameSaveFile::RemoveInterruptedSave(const std::string& fileName) {
 
 bool GameSaveFile::SetAside(const std::string& fileName) {
     if (!FileNameProblem(fileName).empty()) return false;
-    Engine::BackgroundSaves::Wait();
+    if (Queue().Find(DataFolder() + "/" + fileName)) Engine::BackgroundSaves::Wait();
     const std::string path = DataFolder() + "/" + fileName;
     const std::string bad = path + ".bad";
     if (::rename(path.c_str(), bad.c_str()) != 0) {
@@ -278,8 +333,15 @@ bool GameSaveFile::CreateLastSaveFileCopy(const std::string& originalFileName, c
     // in turn after them.
     const std::string folder = DataFolder();
     const std::string copyPath = folder + "/" + copyName;
-    const auto copy = [folder, originalFileName, copyName](std::string& error, std::string& reason) {
-        return CopyFile(folder, originalFileName, copyName, error, reason);
+    const bool queued = Engine::BackgroundSaves::Enabled();
+    if (queued) {
+        const auto source = Queue().Find(folder + "/" + originalFileName);
+        Queue().Queued(copyPath, source ? source->bytes : std::nullopt);
+    }
+    const auto copy = [folder, originalFileName, copyName, copyPath, queued](std::string& error, std::string& reason) {
+        const bool copied = CopyFile(folder, originalFileName, copyName, error, reason);
+        if (queued) Queue().Written(copyPath);
+        return copied;
     };
     return Engine::BackgroundSaves::Run(copy, [copyPath](const std::string& error, const std::string& reason) {
         if (reason.empty()) return; // no original to copy, or it was no file: already said

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/PictureLoading.h"
 #include "engine/ui/Graphic.h"
 
 ENGINE_REGISTER_TYPE(GameHelper::ScreenFader, "GameHelper::ScreenFader")
@@ -85,14 +86,30 @@ void ScreenFader::Fade(FadeType type, float duration) {
 // comes in. The colour is written only while t < 1: the last frame shows the
 // colour of the last t below 1, not `to` itself. A second fade does not stop
 // a running one; both write every frame until each ends.
+//
+// A cover that goes out from opaque (after a scene switch) hides the whole new
+// scene at first: the renderer decodes the pictures that scene lacks in the
+// background meanwhile, and the cover stays opaque until they are in (at most
+// MaxCoverHold seconds), so no frame waits for them and the scene is seen whole.
 Engine::Routine ScreenFader::ColorRoutine(Engine::Color from, Engine::Color to, float duration) {
     float t = 0.0f;
     if (Engine::Image* cover = Cover()) cover->color = from;
     _isFading = true;
+    bool holding = from.a >= 1.0f && Cover();
+    float heldFor = 0.0f;
     while (t < 1.0f) {
         if (Engine::Image* cover = Cover()) cover->color = from + (to - from) * t;
+        if (holding) Engine::PictureLoading::SetScreenCovered(true);
         t += duration > 0.0f ? Engine::Time::deltaTime() / duration : 1.0f;
         co_await Engine::EndOfFrame{};
+        if (!holding) continue;
+        if (Engine::PictureLoading::Decoding() && heldFor < MaxCoverHold) {
+            heldFor += Engine::Time::unscaledDeltaTime();
+            t = 0.0f; // opaque again next frame
+            continue;
+        }
+        holding = false;
+        Engine::PictureLoading::SetScreenCovered(false);
     }
     _isFading = false;
     if (!OnCompleted.empty()) {
@@ -107,6 +124,7 @@ Engine::Routine ScreenFader::ColorRoutine(Engine::Color from, Engine::Color to, 
 
 void ScreenFader::ResetForTests() {
     OnCompleted.clear();
+    Engine::PictureLoading::SetScreenCovered(false);
     _isFading = false;
 }
 

@@ -29,6 +29,8 @@ class ScreenFader : public Singleton<ScreenFader> {
 public:
     enum class FadeType { FadeIn = 0, FadeOut = 1 };
     using Callback = std::function<void()>;
+    // Longest an opaque cover waits for the next scene's pictures (seconds).
+    static constexpr float MaxCoverHold = 2.0f;
 
     bool FadeOnStart = false;
     Engine::Color fadeColor{1.0f, 1.0f, 1.0f, 1.0f};

@@ -2,6 +2,7 @@
 // over the old scene, the background load waits for it, and the same cover
 // goes out over the new scene.
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "engine/render/PictureLoading.h"
 #include "engine/ui/Graphic.h"
 #include "game/level/GameManager.h"
 #include "game/level/SceneLoader.h"
@@ -157,6 +159,39 @@ TEST_F(FadedSwitchTest, TheSwitchWaitsForTheCoverThenTheSameCoverGoesOut) {
     EXPECT_FALSE(ScreenFader::IsFading());
     EXPECT_GT(CoverAlpha(fader), 0.0f);
     EXPECT_LT(CoverAlpha(fader), 0.05f);
+}
+
+TEST_F(FadedSwitchTest, AnOpaqueCoverWaitsForPicturesDecodingUnderIt) {
+    Enter(5);
+    ScreenFader* fader = MakeFader();
+    struct Case {
+        std::string name;
+        int decodingFrames; // frames the renderer keeps decoding
+        int opaqueFrames;   // frames the cover stays opaque
+    };
+    const int giveUp = static_cast<int>(std::lround(ScreenFader::MaxCoverHold / Frame));
+    for (const Case& c : {Case{"nothing to decode", 0, 1}, Case{"a short batch", 12, 13},
+                          Case{"a batch that never ends", 100000, giveUp + 2}}) {
+        SCOPED_TRACE(c.name);
+        ScreenFader::StartFade(ScreenFader::FadeType::FadeOut, 0.5f);
+        EXPECT_TRUE(Engine::PictureLoading::ScreenCovered()) << "the first frame under the cover";
+        if (c.decodingFrames > 0) Engine::PictureLoading::BackgroundBatchStarted();
+        int opaque = 0, frame = 0;
+        for (; frame < 400 && ScreenFader::IsFading(); ++frame) {
+            if (CoverAlpha(fader) >= 1.0f) {
+                ++opaque;
+                EXPECT_TRUE(Engine::PictureLoading::ScreenCovered()) << frame;
+            }
+            _rt->Step(Frame);
+            if (frame + 1 == c.decodingFrames) Engine::PictureLoading::BackgroundBatchEnded();
+        }
+        if (c.decodingFrames > frame) Engine::PictureLoading::BackgroundBatchEnded();
+        EXPECT_NEAR(opaque, c.opaqueFrames, 1);
+        EXPECT_FALSE(Engine::PictureLoading::ScreenCovered()) << "the cover went";
+        // Then the same half-second fade as without a wait.
+        EXPECT_NEAR(frame - opaque, 30, 2);
+        EXPECT_LT(CoverAlpha(fader), 0.05f);
+    }
 }
 
 TEST_F(FadedSwitchTest, TheThemeChoosesTheFadePicture) {

@@ -13,6 +13,7 @@
 
 #include "engine/platform/BackgroundSaves.h"
 #include "engine/platform/SaveFailures.h"
+#include "helper/file_utils/NrbfStream.h"
 #include "tests/persistence/PersistenceFixture.h"
 
 using namespace PersistenceTesting;
@@ -48,6 +49,10 @@ protected:
     }
     void Release() { _release.set_value(); }
 
+    static std::vector<std::uint8_t> ProgressBytes(const States& states) {
+        return GameHelper::FileUtils::Nrbf::Encode(ProgressSave(states));
+    }
+
 private:
     std::promise<void> _release;
 };
@@ -63,14 +68,17 @@ TEST_F(BackgroundSavesTest, ASaveReturnsBeforeTheDiskAndEveryReadSeesIt) {
     EXPECT_FALSE(Exists("progress.ank"));
     EXPECT_FALSE(Exists("prefs.json"));
 
-    // A read waits for the queue (released from another thread, as the disk would).
-    std::thread releaser([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        Release();
-    });
+    // Loading answers with what the file is about to hold, without waiting;
+    // the save's own temporary file is no leftover of an interrupted run.
     EXPECT_EQ(StoredProgress(), (States{S3, S1, L}));
-    releaser.join();
+    EXPECT_FALSE(GameSaveFile::RemoveInterruptedSave("progress.ank"));
+    EXPECT_EQ(BackgroundSaves::Pending(), 3);
+
+    Release();
+    BackgroundSaves::Wait();
     EXPECT_EQ(BackgroundSaves::Pending(), 0);
+    EXPECT_EQ(Bytes("progress.ank"), ProgressBytes({S3, S1, L}));
+    // Reading the preferences again waits for the queue too.
     Restart();
     EXPECT_EQ(Engine::Prefs::GetInt("sound", 1), 0);
 }

@@ -215,6 +215,21 @@ TEST_F(GLRender, FramesFollowTheScreenSizeAndTheCameraBackground) {
     EXPECT_TRUE(Near(RenderTest::PixelAt(f, 60, 40), kBlack));
 }
 
+TEST_F(GLRender, TheEarlyBlurCompileLeavesNoMarkOnAnyFrame) {
+    auto* camGo = Engine::GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->AddComponent<Engine::Camera>()->backgroundColor = {51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1};
+    // The third frame also compiles the page blur, drawing in the frame's
+    // corner before the frame is cleared.
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const auto f = Frame();
+        for (const auto& [x, y] : {std::pair{0, 0}, {5, 5}, {19, 19}, {100, 100}})
+            EXPECT_TRUE(Near(RenderTest::PixelAt(f, x, y), kBackground)) << x << "," << y << ": " << RenderTest::ToString(RenderTest::PixelAt(f, x, y));
+        EXPECT_EQ(renderer->stats().drawCalls, 0) << "a frame with nothing on it";
+    }
+}
+
 TEST_F(GLRender, AMissingShaderFallsBackToTheSpriteShader) {
     Engine::Log::Capture cap;
     LoadPixels();

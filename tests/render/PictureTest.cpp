@@ -14,6 +14,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/TextureCache.h"
+#include "engine/render/PictureLoading.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -236,6 +240,53 @@ TEST(TextureCache, DeferredRequestsLoadTogetherAndRefreshWhatAPageGrowthMoved) {
     const auto& again = cache.Get("sprites/white.svg", 0.25f);
     EXPECT_FLOAT_EQ(again.region.uvMax.x, static_cast<float>(again.region.x + again.region.width) / atlas.pageWidth(again.region.page));
     EXPECT_NE(again.region.uvMax, before);
+}
+
+TEST(TextureCache, UnderACoverPicturesDecodeInTheBackgroundAndComeInWhenDone) {
+    RenderTest::AssetsFolder assets;
+    Engine::TextureCache cache(2048);
+    cache.SetDecodeInBackground(true);
+    cache.BeginDeferring();
+    cache.Get("sprites/red.svg", 2.0f);
+    cache.Get("sprites/green.svg", 2.0f);
+    EXPECT_FALSE(cache.LoadDeferred()) << "the frame goes on without them";
+    EXPECT_TRUE(Engine::PictureLoading::Decoding());
+    // Asked again while the batch runs: drawn as pending, decoded once.
+    for (int frame = 0; frame < 10000 && cache.decodingInBackground(); ++frame) {
+        cache.NextFrame();
+        cache.BeginDeferring();
+        const bool pending = cache.Get("sprites/red.svg", 2.0f).placeholder;
+        if (cache.LoadDeferred()) {
+            EXPECT_TRUE(pending);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(cache.decodingInBackground());
+    EXPECT_FALSE(Engine::PictureLoading::Decoding());
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.Get("sprites/red.svg", 2.0f).region.width, 200);
+    EXPECT_FALSE(cache.Get("sprites/green.svg", 2.0f).placeholder);
+
+    // Once the cover is gone, a batch still running is waited for in the frame.
+    cache.BeginDeferring();
+    cache.Get("sprites/blue.svg", 1.0f);
+    EXPECT_FALSE(cache.LoadDeferred());
+    cache.SetDecodeInBackground(false);
+    cache.BeginDeferring();
+    EXPECT_TRUE(cache.LoadDeferred());
+    EXPECT_FALSE(cache.Get("sprites/blue.svg", 1.0f).placeholder);
+    EXPECT_FALSE(Engine::PictureLoading::Decoding());
+
+    // A cache gone with a batch running waits for its threads.
+    {
+        Engine::TextureCache short_lived(512);
+        short_lived.SetDecodeInBackground(true);
+        short_lived.BeginDeferring();
+        short_lived.Get("sprites/red.svg", 4.0f);
+        short_lived.LoadDeferred();
+    }
+    EXPECT_FALSE(Engine::PictureLoading::Decoding());
 }
 
 TEST(TextureCache, SizingRulesNeverMagnifyAndStayWithinAFifth) {
