@@ -99,6 +99,7 @@ private:
     b2Body* _staticBody = nullptr; // the collider's own body when it has no Rigidbody2D
     Rigidbody2D* _body = nullptr;
     size_t _bodyIndex = 0; // place in _body's list of colliders
+    int _overlapSlot = -1; // the fixture's entry in the world's OverlapGrid
     BodyShape _shape;
     Vector2 _scaleUsed{1, 1};
     bool _warnedUnusable = false;

@@ -32,6 +32,12 @@ using PhysicsDetail::Finite;
 using PhysicsDetail::FromB2;
 using PhysicsDetail::ToB2;
 
+// Room a fixture gets in the overlap grid: none for one that only moves
+// when it is set somewhere.
+float MarginOf(const b2Body& body) {
+    return body.GetType() == b2_staticBody ? 0.0f : OverlapGrid::MovingMargin;
+}
+
 bool InMask(int layerMask, int layer) {
     return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(layerMask) >> layer) & 1u) != 0;
 }
@@ -82,6 +88,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider2D* c : _colliders) {
         c->_world = nullptr;
         c->_fixture = nullptr;
+        c->_overlapSlot = -1;
         c->_staticBody = nullptr;
         c->_body = nullptr;
         c->_pendingAttach = false;
@@ -118,6 +125,7 @@ void PhysicsWorld::Step(float seconds) {
     _stepping = true;
     _world->Step(seconds, settings.velocityIterations(), settings.positionIterations());
     _stepping = false;
+    _overlapsStale = true;
     WriteBack();
     ResolveCarried();
     Dispatch(std::move(_events));
@@ -130,6 +138,7 @@ void PhysicsWorld::StepBox2DOnly(float seconds) {
     _stepping = true;
     _world->Step(seconds, settings.velocityIterations(), settings.positionIterations());
     _stepping = false;
+    _overlapsStale = true;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -266,6 +275,8 @@ void PhysicsWorld::DestroyFixture(Collider2D& c, std::vector<PendingEvent>* remo
     b2Body* body = c._fixture->GetBody();
     // Box2D ends the fixture's touches from inside DestroyFixture; EndContact
     // files them as exits (leaving) or as carried touches (a rebuild).
+    _overlaps.Remove(c._overlapSlot);
+    c._overlapSlot = -1;
     _removalSink = removalExits;
     body->DestroyFixture(c._fixture);
     _removalSink = nullptr;
@@ -307,6 +318,7 @@ void PhysicsWorld::CreateFixture(Collider2D& c) {
     def.restitution = 0.0f;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     c._fixture = body->CreateFixture(&def);
+    c._overlapSlot = _overlaps.Insert(c._fixture, c._layer, MarginOf(*body));
     if (c._body) BodyMassChanged(*c._body);
 }
 
@@ -364,6 +376,7 @@ void PhysicsWorld::ColliderLayerChanged(Collider2D& c) {
     if (c._world != this) return;
     c._layer = c.gameObject().layer();
     if (!c._fixture) return;
+    _overlaps.SetLayer(c._overlapSlot, c._layer);
     c._fixture->Refilter();
     ResyncProxies(*c._fixture->GetBody());
 }
@@ -381,6 +394,26 @@ void PhysicsWorld::ResyncProxies(b2Body& body) {
     // and look for new touches at the start of the next step instead of the
     // one after.
     body.SetTransform(body.GetPosition(), body.GetAngle());
+    BodyMoved(body);
+}
+
+void PhysicsWorld::BodyMoved(b2Body& body) {
+    const float margin = MarginOf(body);
+    for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
+        if (const Collider2D* c = ColliderOf(f)) _overlaps.Refresh(c->_overlapSlot, margin);
+}
+
+void PhysicsWorld::RefreshMovingOverlaps() {
+    if (!_overlapsStale) return;
+    _overlapsStale = false;
+    // Only bodies that are not static move in a step; their colliders are
+    // the ones listed on them.
+    for (const Rigidbody2D* rb : _bodies) {
+        const b2Body* body = rb->_b2;
+        if (!body || body->GetType() == b2_staticBody) continue;
+        for (const Collider2D* c : rb->_colliders)
+            if (c->_fixture) _overlaps.Refresh(c->_overlapSlot, OverlapGrid::MovingMargin);
+    }
 }
 
 void PhysicsWorld::AddBody(Rigidbody2D& rb) {
@@ -451,6 +484,7 @@ void PhysicsWorld::BodyTypeChanged(Rigidbody2D& rb) {
     if (!rb._b2) return;
     // Box2D ends the body's touches here; they are carried to the next step.
     rb._b2->SetType(ToB2(rb._bodyType));
+    BodyMoved(*rb._b2);
     BodyMassChanged(rb);
 }
 
@@ -492,8 +526,10 @@ void PhysicsWorld::PrepareStep(float seconds) {
         if (b2Body* own = c->_staticBody) {
             const Vector3 p = t.position();
             const float angle = t.rotationZ() * Mathf::Deg2Rad;
-            if (own->GetPosition().x != p.x || own->GetPosition().y != p.y || own->GetAngle() != angle)
+            if (own->GetPosition().x != p.x || own->GetPosition().y != p.y || own->GetAngle() != angle) {
                 own->SetTransform({p.x, p.y}, angle);
+                BodyMoved(*own);
+            }
         }
         ApplyShape(*c);
     }
@@ -506,6 +542,7 @@ void PhysicsWorld::PrepareStep(float seconds) {
             const float angle = t.rotationZ() * Mathf::Deg2Rad;
             if (body->GetPosition().x != p.x || body->GetPosition().y != p.y || body->GetAngle() != angle) {
                 body->SetTransform({p.x, p.y}, angle);
+                BodyMoved(*body);
                 if (body->GetType() != b2_staticBody) body->SetAwake(true);
                 rb->_syncedPosition = {p.x, p.y};
                 rb->_syncedAngle = angle;
@@ -518,6 +555,7 @@ void PhysicsWorld::PrepareStep(float seconds) {
             if (body->GetType() == b2_staticBody ||
                 (ToB2(rb->_movePosition) - body->GetPosition()).Length() >= 0.99f * b2_maxTranslation) {
                 body->SetTransform(ToB2(rb->_movePosition), body->GetAngle());
+                BodyMoved(*body);
                 if (body->GetType() != b2_staticBody) body->SetAwake(true);
                 rb->_hasMovePosition = false;
             } else {
@@ -532,6 +570,7 @@ void PhysicsWorld::PrepareStep(float seconds) {
             const float target = rb->_moveRotation * Mathf::Deg2Rad;
             if (body->GetType() == b2_staticBody || std::fabs(target - body->GetAngle()) >= 0.99f * b2_maxRotation) {
                 body->SetTransform(body->GetPosition(), target);
+                BodyMoved(*body);
                 if (body->GetType() != b2_staticBody) body->SetAwake(true);
                 rb->_hasMoveRotation = false;
             } else {
@@ -836,7 +875,7 @@ void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction
 
     std::vector<CastCandidate>& found = _castScratch;
     found.clear();
-    QueryBox(*_world, box, [&](b2Fixture* f) {
+    const auto visit = [&](b2Fixture* f) {
         Collider2D* c = ColliderOf(f);
         if (!c || (f->IsSensor() && !hitTriggers) || !InMask(layerMask, c->_layer)) return;
         // Most candidates of an overlap only come near the circle's box: the
@@ -887,7 +926,20 @@ void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction
         hit.distance = result.lambda * travel;
         hit.centroid = origin + dir * hit.distance;
         found.push_back({hit, 0.0f, c->GetInstanceID()});
-    });
+    };
+    if (sweep || !_useOverlapGrid) {
+        QueryBox(*_world, box, visit);
+    } else {
+        // An overlap reads the grid: it holds every fixture whose box comes
+        // within the radius (and the reach test's margin) of the centre,
+        // which is every fixture the exact test below can accept.
+        RefreshMovingOverlaps();
+        constexpr float kGridReach = 0.02f;
+        b2AABB near = box;
+        near.lowerBound -= b2Vec2(kGridReach, kGridReach);
+        near.upperBound += b2Vec2(kGridReach, kGridReach);
+        _overlaps.Query(near, layerMask, hitTriggers, visit);
+    }
     std::sort(found.begin(), found.end(), [](const CastCandidate& x, const CastCandidate& y) {
         if (x.hit.distance != y.hit.distance) return x.hit.distance < y.hit.distance;
         if (x.gap != y.gap) return x.gap < y.gap;

@@ -39,6 +39,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/OverlapGrid.h"
 #include "engine/physics/RaycastHit2D.h"
 
 namespace Engine {
@@ -81,6 +82,11 @@ public:
     void CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask,
                        std::vector<RaycastHit2D>& hits);
     std::vector<Collider2D*> OverlapPointAll(Vector2 point, int layerMask);
+    // Overlaps (casts with no travel) read the overlap grid; switched off,
+    // they walk Box2D's tree of the whole world instead, with the same
+    // answers (tests and benchmarks weigh one against the other).
+    void SetUseOverlapGrid(bool on) { _useOverlapGrid = on; }
+    bool useOverlapGrid() const { return _useOverlapGrid; }
 
     int bodyCount() const { return static_cast<int>(_bodies.size()); }
     int colliderCount() const { return static_cast<int>(_colliders.size()); }
@@ -99,6 +105,9 @@ public:
     void RemoveBody(Rigidbody2D& rb, bool silent);
     void BodyTypeChanged(Rigidbody2D& rb);
     void BodyMassChanged(Rigidbody2D& rb);
+    // A body was moved directly (SetTransform): its fixtures' entries in the
+    // overlap grid follow.
+    void BodyMoved(b2Body& body);
     // Refilters after settings changes, attaches waiting colliders and
     // settles masses; steps call it first.
     void Flush();
@@ -154,7 +163,10 @@ private:
     void DispatchRemoval(std::vector<PendingEvent>&& exits);
     void Deliver(const PendingEvent& e, bool toA);
     bool CanHear(const Collider2D& c) const;
-    static void ResyncProxies(b2Body& body);
+    void ResyncProxies(b2Body& body);
+    // Brings the overlap grid's entries of moving bodies up to date after a
+    // step (queries call it first).
+    void RefreshMovingOverlaps();
     static Collider2D* ColliderOf(b2Fixture* f);
 
     std::unique_ptr<b2World> _world;
@@ -169,6 +181,11 @@ private:
     std::vector<PendingEvent>* _removalSink = nullptr;
     std::vector<Transform*> _changed;
     std::vector<CastCandidate> _castScratch; // no game code runs during a query
+    // Every fixture's box for overlap queries (a step leaves the moving ones
+    // to be refreshed at the next query).
+    OverlapGrid _overlaps;
+    bool _overlapsStale = false;
+    bool _useOverlapGrid = true;
     std::set<int> _unloadingScenes;
     std::array<uint32_t, 32> _matrix{};
     int _matrixGeneration = -1;

@@ -148,6 +148,7 @@ void Rigidbody2D::SetPosition(Vector2 p) {
     t.SetPosition({p.x, p.y, t.position().z});
     if (_b2) {
         _b2->SetTransform({p.x, p.y}, _b2->GetAngle());
+        if (_world) _world->BodyMoved(*_b2);
         _b2->SetAwake(true);
         _syncedPosition = p;
     }
@@ -158,6 +159,7 @@ void Rigidbody2D::SetRotation(float degrees) {
     transform().SetRotationZ(degrees);
     if (_b2) {
         _b2->SetTransform(_b2->GetPosition(), degrees * Mathf::Deg2Rad);
+        if (_world) _world->BodyMoved(*_b2);
         _b2->SetAwake(true);
         _syncedAngle = degrees * Mathf::Deg2Rad;
     }

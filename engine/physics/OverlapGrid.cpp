@@ -1,0 +1,192 @@
+#include "engine/physics/OverlapGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/b2_fixture.h>
+
+namespace Engine {
+namespace {
+
+// Cells are counted in 32 bits; coordinates beyond this are filed wide.
+constexpr float kMaxCoordinate = 1.0e8f;
+
+} // namespace
+
+int32_t OverlapGrid::CellOf(float v) {
+    return static_cast<int32_t>(std::floor(std::clamp(v, -kMaxCoordinate, kMaxCoordinate) / CellSize));
+}
+
+bool OverlapGrid::Finite(const b2AABB& a) {
+    return std::isfinite(a.lowerBound.x) && std::isfinite(a.lowerBound.y) && std::isfinite(a.upperBound.x) &&
+           std::isfinite(a.upperBound.y);
+}
+
+const OverlapGrid::Cell* OverlapGrid::FindCell(int64_t key) const {
+    if (_table.empty()) return nullptr;
+    const size_t mask = _table.size() - 1;
+    for (size_t i = static_cast<size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 20) & mask;;
+         i = (i + 1) & mask) {
+        const int32_t at = _table[i];
+        if (at < 0) return nullptr;
+        if (_cells[static_cast<size_t>(at)].key == key) return &_cells[static_cast<size_t>(at)];
+    }
+}
+
+OverlapGrid::Cell& OverlapGrid::CellAt(int64_t key) {
+    if ((_cells.size() + 1) * 2 > _table.size()) Grow();
+    const size_t mask = _table.size() - 1;
+    for (size_t i = static_cast<size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 20) & mask;;
+         i = (i + 1) & mask) {
+        const int32_t at = _table[i];
+        if (at < 0) {
+            _table[i] = static_cast<int32_t>(_cells.size());
+            Cell& cell = _cells.emplace_back();
+            cell.key = key;
+            return cell;
+        }
+        if (_cells[static_cast<size_t>(at)].key == key) return _cells[static_cast<size_t>(at)];
+    }
+}
+
+void OverlapGrid::Grow() {
+    // Cells stay once made (a road keeps its traffic); only the table grows.
+    _table.assign(std::max<size_t>(64, _table.size() * 2), -1);
+    const size_t mask = _table.size() - 1;
+    for (size_t c = 0; c < _cells.size(); ++c) {
+        size_t i = static_cast<size_t>(static_cast<uint64_t>(_cells[c].key) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (_table[i] >= 0) i = (i + 1) & mask;
+        _table[i] = static_cast<int32_t>(c);
+    }
+}
+
+OverlapGrid::Item OverlapGrid::ItemOf(int handle) const {
+    const Slot& s = _slots[static_cast<size_t>(handle)];
+    return Item{s.box, s.layerBit, static_cast<uint32_t>(handle) | (s.sensor ? SensorBit : 0u), s.cx0, s.cy0};
+}
+
+void OverlapGrid::File(int handle) {
+    Slot& s = _slots[static_cast<size_t>(handle)];
+    s.wide = true;
+    s.cx0 = s.cy0 = 0;
+    s.cx1 = s.cy1 = -1;
+    if (Finite(s.box)) {
+        const int32_t cx0 = CellOf(s.box.lowerBound.x), cy0 = CellOf(s.box.lowerBound.y);
+        const int32_t cx1 = CellOf(s.box.upperBound.x), cy1 = CellOf(s.box.upperBound.y);
+        const int64_t cells = (static_cast<int64_t>(cx1) - cx0 + 1) * (static_cast<int64_t>(cy1) - cy0 + 1);
+        if (cells <= MaxCellsPerFixture && std::fabs(s.box.lowerBound.x) < kMaxCoordinate &&
+            std::fabs(s.box.lowerBound.y) < kMaxCoordinate && std::fabs(s.box.upperBound.x) < kMaxCoordinate &&
+            std::fabs(s.box.upperBound.y) < kMaxCoordinate) {
+            s.wide = false;
+            s.cx0 = cx0;
+            s.cy0 = cy0;
+            s.cx1 = cx1;
+            s.cy1 = cy1;
+        }
+    }
+    if (s.wide) {
+        _wide.push_back(handle);
+        return;
+    }
+    const Item item = ItemOf(handle);
+    for (int32_t cy = s.cy0; cy <= s.cy1; ++cy)
+        for (int32_t cx = s.cx0; cx <= s.cx1; ++cx) CellAt(KeyOf(cx, cy)).items.push_back(item);
+}
+
+void OverlapGrid::Unfile(int handle) {
+    const Slot& s = _slots[static_cast<size_t>(handle)];
+    if (s.wide) {
+        std::erase(_wide, handle);
+        return;
+    }
+    for (int32_t cy = s.cy0; cy <= s.cy1; ++cy)
+        for (int32_t cx = s.cx0; cx <= s.cx1; ++cx) {
+            Cell& cell = CellAt(KeyOf(cx, cy));
+            for (size_t i = 0; i < cell.items.size(); ++i)
+                if ((cell.items[i].slot & ~SensorBit) == static_cast<uint32_t>(handle)) {
+                    cell.items[i] = cell.items.back();
+                    cell.items.pop_back();
+                    break;
+                }
+        }
+}
+
+int OverlapGrid::Insert(b2Fixture* fixture, int layer, float margin) {
+    int handle;
+    if (!_free.empty()) {
+        handle = _free.back();
+        _free.pop_back();
+    } else {
+        handle = static_cast<int>(_slots.size());
+        _slots.emplace_back();
+    }
+    Slot& s = _slots[static_cast<size_t>(handle)];
+    s.fixture = fixture;
+    s.box = fixture->GetAABB(0);
+    s.box.lowerBound -= b2Vec2(margin, margin);
+    s.box.upperBound += b2Vec2(margin, margin);
+    s.layerBit = LayerBitOf(layer);
+    s.sensor = fixture->IsSensor();
+    s.used = true;
+    File(handle);
+    ++_live;
+    return handle;
+}
+
+void OverlapGrid::Remove(int handle) {
+    if (handle < 0 || static_cast<size_t>(handle) >= _slots.size() || !_slots[static_cast<size_t>(handle)].used) return;
+    Unfile(handle);
+    _slots[static_cast<size_t>(handle)] = Slot{};
+    _free.push_back(handle);
+    --_live;
+}
+
+void OverlapGrid::Refresh(int handle, float margin) {
+    if (handle < 0 || static_cast<size_t>(handle) >= _slots.size()) return;
+    Slot& s = _slots[static_cast<size_t>(handle)];
+    if (!s.used) return;
+    const b2AABB now = s.fixture->GetAABB(0);
+    if (s.box.Contains(now)) return;
+    b2AABB box = now;
+    box.lowerBound -= b2Vec2(margin, margin);
+    box.upperBound += b2Vec2(margin, margin);
+    const bool sameCells = !s.wide && Finite(box) && CellOf(box.lowerBound.x) == s.cx0 &&
+                           CellOf(box.lowerBound.y) == s.cy0 && CellOf(box.upperBound.x) == s.cx1 &&
+                           CellOf(box.upperBound.y) == s.cy1;
+    if (!sameCells) {
+        Unfile(handle);
+        s.box = box;
+        File(handle);
+        return;
+    }
+    s.box = box;
+    // Same cells: the entries take the new box where they stand.
+    for (int32_t cy = s.cy0; cy <= s.cy1; ++cy)
+        for (int32_t cx = s.cx0; cx <= s.cx1; ++cx)
+            for (Item& item : CellAt(KeyOf(cx, cy)).items)
+                if ((item.slot & ~SensorBit) == static_cast<uint32_t>(handle)) {
+                    item.box = box;
+                    break;
+                }
+}
+
+void OverlapGrid::SetLayer(int handle, int layer) {
+    if (handle < 0 || static_cast<size_t>(handle) >= _slots.size() || !_slots[static_cast<size_t>(handle)].used) return;
+    Slot& s = _slots[static_cast<size_t>(handle)];
+    const uint32_t bit = LayerBitOf(layer);
+    if (bit == s.layerBit) return;
+    Unfile(handle);
+    s.layerBit = bit;
+    File(handle);
+}
+
+void OverlapGrid::Clear() {
+    _slots.clear();
+    _free.clear();
+    _wide.clear();
+    _cells.clear();
+    _table.clear();
+    _live = 0;
+}
+
+} // namespace Engine
