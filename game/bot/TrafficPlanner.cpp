@@ -103,6 +103,18 @@ void TrafficPlanner::Polyline::Add(const Vector2& p) {
     if (!_points.empty() && glm::length(p - _points.back()) < 1e-5f) return;
     _arc.push_back(_points.empty() ? 0.0f : _arc.back() + glm::length(p - _points.back()));
     _points.push_back(p);
+    // Chunk c holds the segments starting at points c * ChunkSize to
+    // (c + 1) * ChunkSize - 1: its box covers the points c * ChunkSize to
+    // (c + 1) * ChunkSize, the last one ending its last segment.
+    const auto extend = [&p](ChunkBox& box) {
+        box.lo = glm::min(box.lo, p);
+        box.hi = glm::max(box.hi, p);
+    };
+    const size_t i = _points.size() - 1;
+    const size_t chunk = i / ChunkSize;
+    if (chunk == _chunks.size()) _chunks.push_back({p, p});
+    else extend(_chunks[chunk]);
+    if (i > 0 && i % ChunkSize == 0) extend(_chunks[chunk - 1]);
 }
 
 Vector2 TrafficPlanner::Polyline::At(float s) const {
@@ -135,6 +147,46 @@ float TrafficPlanner::Polyline::Project(const Vector2& q, float* distance) const
     return ProjectNear(q, 0.0f, Infinity, distance);
 }
 
+// The nearest point to `q` of the segments starting at points first to
+// last - 2: the first segment met at the least distance wins, exactly as a
+// plain walk over them would find it. A segment is only measured when its
+// run's box is near enough to hold a point nearer than the best so far
+// (with a margin far above the rounding of the distances), and its root is
+// only taken when its squared distance is below the best one's.
+void TrafficPlanner::Polyline::Nearest(const Vector2& q, size_t first, size_t last, float& best,
+                                       float& bestArc) const {
+    constexpr float Slack = 1e-3f;
+    float bestSquared = Infinity;
+    size_t i = first;
+    while (i + 1 < last) {
+        const size_t chunk = i / ChunkSize;
+        const size_t chunkEnd = std::min(last - 1, (chunk + 1) * ChunkSize);
+        if (best < Infinity) {
+            const ChunkBox& box = _chunks[chunk];
+            const Vector2 outside = glm::max(glm::max(box.lo - q, q - box.hi), Vector2{0.0f, 0.0f});
+            const float reach = best + Slack * (1.0f + best);
+            if (glm::dot(outside, outside) > reach * reach) {
+                i = chunkEnd;
+                continue;
+            }
+        }
+        for (; i < chunkEnd; ++i) {
+            const Vector2 a = _points[i], ab = _points[i + 1] - a;
+            const float len2 = glm::dot(ab, ab);
+            const float f = len2 > 0.0f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            const Vector2 v = q - (a + ab * f);
+            const float squared = glm::dot(v, v);
+            if (squared >= bestSquared) continue; // its root cannot be below the best
+            const float d = std::sqrt(squared);
+            if (d < best) {
+                best = d;
+                bestSquared = squared;
+                bestArc = _arc[i] + f * (_arc[i + 1] - _arc[i]);
+            }
+        }
+    }
+}
+
 float TrafficPlanner::Polyline::ProjectNear(const Vector2& q, float around, float window, float* distance) const {
     float best = Infinity, bestArc = 0.0f;
     size_t first = 0, last = _points.size();
@@ -144,16 +196,7 @@ float TrafficPlanner::Polyline::ProjectNear(const Vector2& q, float around, floa
         last = std::min(_points.size(),
                         static_cast<size_t>(std::upper_bound(_arc.begin(), _arc.end(), around + window) - _arc.begin()) + 1);
     }
-    for (size_t i = first; i + 1 < last; ++i) {
-        const Vector2 a = _points[i], ab = _points[i + 1] - a;
-        const float len2 = glm::dot(ab, ab);
-        const float f = len2 > 0.0f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        const float d = glm::length(q - (a + ab * f));
-        if (d < best) {
-            best = d;
-            bestArc = _arc[i] + f * (_arc[i + 1] - _arc[i]);
-        }
-    }
+    Nearest(q, first, last, best, bestArc);
     if (_points.size() == 1) best = glm::length(q - _points[0]);
     if (distance) *distance = best;
     return bestArc;
@@ -444,8 +487,19 @@ void TrafficPlanner::Observe() {
     _onMap.clear();
     // The world's behaviours, not every object of the map: the map's art
     // outnumbers its cars many times over.
-    for (const Engine::Behaviour* behaviour : Engine::Runtime::Current().behaviours()) {
-        if (!behaviour || typeid(*behaviour) != typeid(Cars)) continue;
+    Engine::Runtime& world = Engine::Runtime::Current();
+    const std::vector<Engine::Behaviour*>& behaviours = world.behaviours();
+    if (_carSlotsWorld != &world || _carSlotsLayout != world.behavioursLayout()) {
+        _carSlots.clear();
+        for (size_t i = 0; i < behaviours.size(); ++i)
+            if (behaviours[i] && typeid(*behaviours[i]) == typeid(Cars)) _carSlots.push_back(i);
+        _carSlotsWorld = &world;
+        _carSlotsLayout = world.behavioursLayout();
+    }
+    for (const size_t slot : _carSlots) {
+        // A behaviour that went this frame leaves its slot empty.
+        const Engine::Behaviour* behaviour = behaviours[slot];
+        if (!behaviour) continue;
         const auto* car = static_cast<const Cars*>(behaviour);
         const Engine::GameObject& object = car->gameObject();
         if (!object.activeInHierarchy() || object.IsDestroyPending() || car->IsDestroyPending()) continue;

@@ -75,8 +75,18 @@ public:
         float ProjectNear(const Engine::Vector2& q, float around, float window, float* distance = nullptr) const;
 
     private:
+        // Segments [i, i + 1] in runs of ChunkSize: the box around a run's
+        // points, so that a search skips the runs that cannot beat the
+        // nearest point found so far.
+        static constexpr size_t ChunkSize = 16;
+        struct ChunkBox {
+            Engine::Vector2 lo, hi;
+        };
+        void Nearest(const Engine::Vector2& q, size_t first, size_t last, float& best, float& bestArc) const;
+
         std::vector<Engine::Vector2> _points;
         std::vector<float> _arc;
+        std::vector<ChunkBox> _chunks;
     };
 
     // A stretch of a counting lane's route [a, b] within Clearance of another
@@ -116,6 +126,11 @@ private:
     std::map<const Cars*, CarSeen> _cars;
     // The cars on the map this frame, in scene order.
     std::vector<const Cars*> _onMap;
+    // Where the cars sit in the world's behaviour list, for the list's
+    // layout they were found in (the list only moves when that changes).
+    std::vector<size_t> _carSlots;
+    uint64_t _carSlotsLayout = 0;
+    const void* _carSlotsWorld = nullptr;
     std::vector<Engine::Ref<TrafficLight>> _lights;
     std::map<const Path*, int> _laneTracks;
     bool _initialised = false;
