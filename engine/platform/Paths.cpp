@@ -70,9 +70,14 @@ void Paths::SetPersistentDataPath(const std::filesystem::path& dir) { DataOverri
 std::filesystem::path Paths::AssetsPath() {
     if (AssetsOverride()) return *AssetsOverride();
     if (const char* env = std::getenv("KORVANE_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    if (const auto beside = ExecutableDir() / "assets"; std::filesystem::is_directory(beside, ec)) return beside;
-    return KORVANE_ASSETS_DIR;
+    // Like the program's folder, whether an assets folder stands beside it
+    // is settled for the run: looked at once, not on every asset lookup.
+    static const std::filesystem::path installed = [] {
+        std::error_code ec;
+        if (const auto beside = ExecutableDir() / "assets"; std::filesystem::is_directory(beside, ec)) return beside;
+        return std::filesystem::path(KORVANE_ASSETS_DIR);
+    }();
+    return installed;
 }
 
 void Paths::SetAssetsPath(const std::filesystem::path& dir) { AssetsOverride() = dir; }
