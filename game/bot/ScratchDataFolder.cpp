@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/BackgroundSaves.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "game/progress/GameProgress.h"
@@ -27,6 +28,9 @@ void Forget() {
 
 ScratchDataFolder::ScratchDataFolder(bool copyCurrent)
     : _previous(Engine::Paths::PersistentDataPath()), _previousThrowAway(Engine::AtomicFile::ThrowAwayFolder()) {
+    // Saves still on their way (the window writes in the background) land
+    // before the folder is copied or left.
+    Engine::BackgroundSaves::Wait();
     const std::string name = "korvane-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     _path = std::filesystem::temp_directory_path() / name;
     std::error_code ec;
@@ -44,6 +48,7 @@ ScratchDataFolder::ScratchDataFolder(bool copyCurrent)
 
 ScratchDataFolder::~ScratchDataFolder() {
     Forget();
+    Engine::BackgroundSaves::Wait();
     Engine::AtomicFile::SetThrowAwayFolder(_previousThrowAway);
     Engine::Paths::SetPersistentDataPath(_previous);
     Engine::Prefs::Reload();
