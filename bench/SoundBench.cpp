@@ -1,8 +1,9 @@
 // What the game's sound costs.
 //
-//   ClipMemory       decodes every clip under assets/sounds once and reports
-//                    their decoded size together ("decodedMB"; the budget is
-//                    8 MB) and their length ("seconds").
+//   ClipMemory       loads every clip under assets/sounds once and reports
+//                    what they keep in memory together ("heldMB": decoded
+//                    samples, or the compressed file of a streamed clip; the
+//                    budget is 8 MB) and their length ("seconds").
 //   StartClip        one PlayOneShot of an already decoded clip: a mixer
 //                    channel starts on memory, no file is read.
 //   FirstLoad        one load and decode of a clip from its file, for
@@ -33,12 +34,12 @@ void ClipMemory(benchmark::State& state) {
         for (const auto& entry : std::filesystem::directory_iterator(Engine::Paths::AssetsPath() / "sounds")) {
             std::string error;
             if (const auto clip = Engine::AudioClip::Decode(entry.path(), error)) {
-                bytes += static_cast<double>(clip->decodedBytes());
+                bytes += static_cast<double>(clip->heldBytes());
                 seconds += clip->length();
             }
         }
     }
-    state.counters["decodedMB"] = bytes / (1024.0 * 1024.0);
+    state.counters["heldMB"] = bytes / (1024.0 * 1024.0);
     state.counters["seconds"] = seconds;
 }
 BENCHMARK(ClipMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

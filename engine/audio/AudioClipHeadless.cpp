@@ -15,8 +15,8 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, 
     return clip;
 }
 
-size_t AudioClip::decodedBytes() const { return 0; }
+size_t AudioClip::heldBytes() const { return 0; }
 
-std::span<const int16_t> AudioClip::pcm() const { return {}; }
+std::vector<int16_t> AudioClip::Samples() const { return {}; }
 
 } // namespace Engine

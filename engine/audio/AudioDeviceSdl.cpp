@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioClipReader.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -18,12 +20,21 @@ constexpr int MixChannels = 32;
 constexpr int MaxMixChannels = 256;
 constexpr int ChunkSamples = 1024;
 
+// The stream of a streamed clip's play on one channel. The mixer's thread
+// reads it while the channel plays; it is set only while the channel is idle
+// and dropped when the play ends (the mixer lets go of the channel's
+// effects then, or at the next start on the channel).
+struct ChannelStream {
+    std::unique_ptr<AudioClipReader> reader;
+};
+
 struct DeviceState {
     bool tried = false;
     bool open = false;
     std::string driver;
     std::vector<uint64_t> serials; // the serial of the last start on each channel
     std::vector<bool> loops;       // whether that start loops
+    std::vector<std::unique_ptr<ChannelStream>> streams; // one per channel, never moved
     uint64_t nextSerial = 1;
     uint64_t started = 0;
     float master = 1.0f;
@@ -59,6 +70,20 @@ void SDLCALL CaptureMix(void*, Uint8* stream, int len) {
     s.captured.insert(s.captured.end(), samples, samples + len / static_cast<int>(sizeof(int16_t)));
 }
 
+// The mixer hands each channel's next piece, copied from the chunk (silence
+// for a streamed clip), through the channel's effects before it applies the
+// channel's volume and mixes it: the stream writes the clip's samples there.
+void SDLCALL StreamInto(int, void* piece, int bytes, void* stream) {
+    auto& s = *static_cast<ChannelStream*>(stream);
+    if (s.reader) s.reader->Read(static_cast<int16_t*>(piece), static_cast<size_t>(bytes) / sizeof(int16_t));
+}
+
+void SDLCALL StreamDone(int, void* stream) { static_cast<ChannelStream*>(stream)->reader.reset(); }
+
+void SizeStreams(DeviceState& s) {
+    while (s.streams.size() < s.serials.size()) s.streams.push_back(std::make_unique<ChannelStream>());
+}
+
 bool OpenMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     // No format changes allowed: SDL converts to whatever the device takes,
@@ -86,6 +111,7 @@ int FreeChannel(DeviceState& s) {
         const int grown = Mix_AllocateChannels(std::min(count * 2, MaxMixChannels));
         s.serials.resize(grown, 0);
         s.loops.resize(grown, false);
+        SizeStreams(s);
         if (count < grown) return count;
     }
     int oldest = -1;
@@ -115,6 +141,7 @@ bool AudioDevice::Ensure() {
     s.driver = driver ? driver : "";
     s.serials.assign(Mix_AllocateChannels(MixChannels), 0);
     s.loops.assign(s.serials.size(), false);
+    SizeStreams(s);
     Mix_MasterVolume(ToMixVolume(s.master));
     Mix_SetPostMix(CaptureMix, nullptr);
     std::atexit(CloseAtExit);
@@ -143,8 +170,22 @@ AudioChannel AudioDevice::Start(const AudioClip& clip, bool loop, float volume) 
     // The volume first: the channel is idle, so no sound leaves it at the
     // volume of its previous clip.
     Mix_Volume(channel, ToMixVolume(volume));
+    // Whatever stream an earlier play left on the channel goes; a streamed
+    // clip's own starts at its first sample.
+    Mix_UnregisterAllEffects(channel);
+    if (clip.streamed()) {
+        std::string error;
+        ChannelStream& stream = *s.streams[channel];
+        stream.reader = AudioClipReader::Open(clip.compressed(), error);
+        if (!stream.reader || !Mix_RegisterEffect(channel, StreamInto, StreamDone, &stream)) {
+            stream.reader.reset();
+            Log::Warning("Audio: a streamed clip could not start: " + (error.empty() ? std::string(Mix_GetError()) : error));
+            return {};
+        }
+    }
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         Log::Warning(std::string("Audio: a clip could not start: ") + Mix_GetError());
+        Mix_UnregisterAllEffects(channel);
         return {};
     }
     ++s.started;

@@ -24,7 +24,7 @@ class ClipsTest : public SoundWorld {};
 
 double PeakDbfs(const AudioClip& clip) {
     int peak = 0;
-    for (const int16_t s : clip.pcm()) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (const int16_t s : clip.Samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return 20.0 * std::log10(std::max(peak, 1) / 32768.0);
 }
 
@@ -76,7 +76,7 @@ TEST_F(ClipsTest, LoopsJoinWithoutAJump) {
         SCOPED_TRACE(path);
         const auto clip = Engine::Resources::Load<AudioClip>(path);
         ASSERT_TRUE(clip);
-        const auto pcm = clip->pcm();
+        const auto pcm = clip->Samples();
         ASSERT_GT(pcm.size(), 1000u);
         // The step from the last sample back to the first is no larger than
         // the steps the clip itself takes 99.9 % of the time.
