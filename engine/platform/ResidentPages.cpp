@@ -5,9 +5,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace Engine {
 namespace {
@@ -83,11 +87,43 @@ size_t ResidentPages::DropCodePages() {
     return walk.droppedBytes / 1024;
 }
 
-void ResidentPages::FrameDrawn() {
-    // The window program draws on one thread.
-    static uint64_t frames = 0;
-    ++frames;
-    if (frames <= 60 || frames % 60 == 0) DropCodePages();
+namespace {
+
+class Trimmer {
+public:
+    Trimmer() : _thread([this] { Run(); }) {}
+    ~Trimmer() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+
+private:
+    void Run() {
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+        std::unique_lock lock(_mutex);
+        while (!_stop) {
+            ResidentPages::DropCodePages();
+            const auto period = steady_clock::now() - start < seconds(5) ? milliseconds(50) : milliseconds(500);
+            _wake.wait_for(lock, period, [this] { return _stop; });
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+} // namespace
+
+void ResidentPages::StartTrimming() {
+    if (!Enabled()) return;
+    static Trimmer trimmer;
 }
 
 } // namespace Engine

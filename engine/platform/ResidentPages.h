@@ -5,13 +5,13 @@
 // next use maps them again at the cost of a minor fault.
 //
 // The software GL driver is the reason: loading it, making its context and
-// compiling the first programs touch tens of megabytes of its compiler's
-// code that a running game does not run again, and every new state drawn
-// later compiles one more program. The window program drops them once the
-// window is up, again once its first programs are made, and then as frames
-// are drawn (FrameDrawn): after every frame of the first second, when most
-// programs are compiled, then once a second, so the compiler's code counts
-// only for the programs of the last second.
+// compiling a program touch tens of megabytes of its compiler's code, most
+// of which the next frames do not run. The window program keeps a thread
+// that drops them (StartTrimming): every 50 ms in the first seconds, when
+// most programs are compiled, then twice a second, so the compiler's code
+// counts only for what it ran in the last moment. The kernel does the same
+// to a running program's pages when memory runs short; a thread running
+// that code meanwhile only maps the page again.
 //
 // Only pages that are still the file's own are dropped: the segments that
 // cannot be written, less the part the loader relocates and then seals
@@ -28,8 +28,9 @@ public:
     // Kilobytes of address space given back (0 where switched off, see
     // Enabled). Cheap: no file is read and nothing is copied.
     static size_t DropCodePages();
-    // Called once per drawn frame: drops on the schedule above.
-    static void FrameDrawn();
+    // Starts the dropping thread (once per process; later calls do
+    // nothing). It stops when the process exits.
+    static void StartTrimming();
     // Off when the environment sets KORVANE_KEEP_PAGES=1, to measure the
     // game without it.
     static bool Enabled();

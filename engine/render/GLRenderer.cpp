@@ -99,6 +99,7 @@ GLRenderer::GLRenderer(Window* window, bool gles)
     // A quarter of a second at 60 frames a second: long enough that an
     // element scaling in is drawn sharp once it settles, not at each step.
     _cache.SetSettleFrames(15);
+    ResidentPages::StartTrimming(); // the driver's compiler code (see there)
     glGenVertexArrays(1, &_vao);
     glGenVertexArrays(1, &_emptyVao);
     glGenBuffers(1, &_vbo);
@@ -509,7 +510,6 @@ void GLRenderer::Render() {
     }
     DrawOverlay();
     Present();
-    ResidentPages::FrameDrawn();
     if (_framesDrawn < 3) ++_framesDrawn;
 }
 

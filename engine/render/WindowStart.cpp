@@ -8,6 +8,7 @@
 namespace Engine {
 
 WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
+    ResidentPages::StartTrimming(); // the driver's start runs much code once
     _videoStarted = Window::StartVideo(_error);
     if (!_videoStarted) return;
     // The thread writes only its own members; Take() reads them after the
@@ -15,11 +16,7 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
     _thread = std::thread([this, options, prepare = std::move(prepare)] {
         _window = Window::Open(options, _error);
         if (!_window) return;
-        ResidentPages::DropCodePages();
         if (prepare) prepare(*_window);
-        // Making the context and its first programs ran much of the
-        // driver's code once.
-        ResidentPages::DropCodePages();
         _window->ReleaseContext();
     });
 }

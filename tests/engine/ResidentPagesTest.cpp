@@ -2,6 +2,8 @@
 // process's file-backed resident memory shrinks, and every library keeps
 // working afterwards (its relocated tables are private copies that must not
 // be dropped with the code).
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <dlfcn.h>
 
@@ -69,4 +72,22 @@ TEST(ResidentPages, KeptWhenTheEnvironmentAsks) {
     setenv("KORVANE_KEEP_PAGES", "0", 1);
     EXPECT_TRUE(ResidentPages::Enabled());
     unsetenv("KORVANE_KEEP_PAGES");
+}
+
+TEST(ResidentPages, TheTrimmingThreadKeepsDroppingThem) {
+    unsetenv("KORVANE_KEEP_PAGES");
+    ResidentPages::StartTrimming();
+    ResidentPages::StartTrimming(); // once per process
+    const std::string expected = LibraryWork();
+    for (int round = 0; round < 3; ++round) {
+        (void)LibraryWork(); // maps some of the code again
+        const long touched = ResidentFileKiB();
+        long lowest = touched;
+        for (int i = 0; i < 40 && lowest >= touched; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            lowest = std::min(lowest, ResidentFileKiB());
+        }
+        EXPECT_LT(lowest, touched) << "round " << round;
+        EXPECT_EQ(LibraryWork(), expected);
+    }
 }
