@@ -1,8 +1,12 @@
 #include "engine/render/ImageLoader.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -14,31 +18,103 @@ namespace {
 // Pictures this large are a mistake in the art, not something to rasterise.
 constexpr int kMaxSide = 8192;
 
+// librsvg, with cairo and GLib beneath it, is some thirty libraries and
+// megabytes of memory that a start with a full picture cache never uses: it
+// is opened the first time an SVG is really read, and kept open.
+struct SvgLibrary {
+    decltype(&rsvg_handle_new_from_file) newFromFile = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) sizeInPixels = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_dimensions) dimensions = nullptr;
+    decltype(&rsvg_handle_render_document) renderDocument = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    decltype(&cairo_image_surface_create) surfaceCreate = nullptr;
+    decltype(&cairo_surface_status) surfaceStatus = nullptr;
+    decltype(&cairo_surface_destroy) surfaceDestroy = nullptr;
+    decltype(&cairo_surface_flush) surfaceFlush = nullptr;
+    decltype(&cairo_image_surface_get_data) surfaceData = nullptr;
+    decltype(&cairo_image_surface_get_stride) surfaceStride = nullptr;
+    decltype(&cairo_create) create = nullptr;
+    decltype(&cairo_destroy) destroy = nullptr;
+    std::string error; // why it could not be opened; empty when it was
+};
+
+SvgLibrary OpenSvgLibrary() {
+    SvgLibrary lib;
+    void* handle = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        lib.error = std::string("the SVG library (librsvg) cannot be loaded: ") + (why ? why : "not found");
+        return lib;
+    }
+    bool missing = false;
+    const auto find = [&](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+        if (!slot && !missing) {
+            missing = true;
+            lib.error = std::string("the SVG library (librsvg) has no ") + name;
+        }
+    };
+    find(lib.newFromFile, "rsvg_handle_new_from_file");
+    find(lib.sizeInPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+    find(lib.dimensions, "rsvg_handle_get_intrinsic_dimensions");
+    find(lib.renderDocument, "rsvg_handle_render_document");
+    find(lib.unref, "g_object_unref");
+    find(lib.errorFree, "g_error_free");
+    find(lib.surfaceCreate, "cairo_image_surface_create");
+    find(lib.surfaceStatus, "cairo_surface_status");
+    find(lib.surfaceDestroy, "cairo_surface_destroy");
+    find(lib.surfaceFlush, "cairo_surface_flush");
+    find(lib.surfaceData, "cairo_image_surface_get_data");
+    find(lib.surfaceStride, "cairo_image_surface_get_stride");
+    find(lib.create, "cairo_create");
+    find(lib.destroy, "cairo_destroy");
+    return lib; // the library stays loaded for the rest of the run
+}
+
+// Null with `error` set when the library is not there.
+const SvgLibrary* Svg(std::string& error) {
+    static const SvgLibrary lib = OpenSvgLibrary(); // once, whichever thread asks first
+    if (!lib.error.empty()) {
+        error = lib.error;
+        return nullptr;
+    }
+    return &lib;
+}
+
 struct GObjectDeleter {
-    void operator()(RsvgHandle* h) const { g_object_unref(h); }
+    void operator()(RsvgHandle* h) const {
+        std::string ignored;
+        if (const SvgLibrary* svg = Svg(ignored)) svg->unref(h);
+    }
 };
 using SvgHandle = std::unique_ptr<RsvgHandle, GObjectDeleter>;
 
 SvgHandle OpenSvg(const std::filesystem::path& file, std::string& error) {
+    const SvgLibrary* svg = Svg(error);
+    if (!svg) return nullptr;
     GError* gerror = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &gerror);
+    RsvgHandle* handle = svg->newFromFile(file.c_str(), &gerror);
     if (!handle) {
         error = gerror && gerror->message ? gerror->message : "not a readable SVG";
-        if (gerror) g_error_free(gerror);
+        if (gerror) svg->errorFree(gerror);
         return nullptr;
     }
     return SvgHandle(handle);
 }
 
+// With a handle open, the library is.
 std::optional<Vector2> SvgSize(RsvgHandle* handle) {
+    std::string ignored;
+    const SvgLibrary& svg = *Svg(ignored);
     double w = 0, h = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0)
+    if (svg.sizeInPixels(handle, &w, &h) && w > 0 && h > 0)
         return Vector2{static_cast<float>(w), static_cast<float>(h)};
     // Only a viewBox: take its size as pixels.
     gboolean hasW = FALSE, hasH = FALSE, hasBox = FALSE;
     RsvgLength lw, lh;
     RsvgRectangle box;
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasW, &lw, &hasH, &lh, &hasBox, &box);
+    svg.dimensions(handle, &hasW, &lw, &hasH, &lh, &hasBox, &box);
     if (hasBox && box.width > 0 && box.height > 0)
         return Vector2{static_cast<float>(box.width), static_cast<float>(box.height)};
     return std::nullopt;
@@ -47,6 +123,7 @@ std::optional<Vector2> SvgSize(RsvgHandle* handle) {
 std::optional<PixelImage> LoadSvg(const std::filesystem::path& file, float scale, std::string& error) {
     auto handle = OpenSvg(file, error);
     if (!handle) return std::nullopt;
+    const SvgLibrary& svg = *Svg(error);
     const auto size = SvgSize(handle.get());
     if (!size) {
         error = "the SVG has no width, height or viewBox";
@@ -62,29 +139,29 @@ std::optional<PixelImage> LoadSvg(const std::filesystem::path& file, float scale
     const int w = side(size->x * scale);
     const int h = side(size->y * scale);
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    cairo_surface_t* surface = svg.surfaceCreate(CAIRO_FORMAT_ARGB32, w, h);
+    if (svg.surfaceStatus(surface) != CAIRO_STATUS_SUCCESS) {
+        svg.surfaceDestroy(surface);
         error = "out of memory for a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
         return std::nullopt;
     }
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = svg.create(surface);
     const RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
     GError* gerror = nullptr;
-    const bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &gerror);
-    cairo_destroy(cr);
+    const bool ok = svg.renderDocument(handle.get(), cr, &viewport, &gerror);
+    svg.destroy(cr);
     if (!ok) {
         error = gerror && gerror->message ? gerror->message : "the SVG could not be drawn";
-        if (gerror) g_error_free(gerror);
-        cairo_surface_destroy(surface);
+        if (gerror) svg.errorFree(gerror);
+        svg.surfaceDestroy(surface);
         return std::nullopt;
     }
-    cairo_surface_flush(surface);
+    svg.surfaceFlush(surface);
 
     // Cairo's ARGB32 is premultiplied, one native-endian 32-bit word a pixel.
     PixelImage out(w, h);
-    const unsigned char* src = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* src = svg.surfaceData(surface);
+    const int stride = svg.surfaceStride(surface);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * stride);
         for (int x = 0; x < w; ++x) {
@@ -96,7 +173,7 @@ std::optional<PixelImage> LoadSvg(const std::filesystem::path& file, float scale
             d[3] = static_cast<uint8_t>((p >> 24) & 0xFF);
         }
     }
-    cairo_surface_destroy(surface);
+    svg.surfaceDestroy(surface);
     return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Turns picture files into PixelImages: PNG (and the other formats stb reads)
 // as they are, SVG rasterised by librsvg at a chosen scale of its own size.
+// librsvg is loaded the first time an SVG is opened here (a start whose
+// pictures all come from the disk cache never loads it).
 
 #include <filesystem>
 #include <optional>

@@ -9,6 +9,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/ImageLoader.h"
+#include "engine/render/PictureSize.h"
 #include "engine/render/Texture.h"
 #include "engine/serialize/Reflector.h"
 
@@ -68,6 +69,14 @@ void SpriteRenderer::Reflect(Reflector& r) {
 
 namespace {
 
+// A sprite's size from its picture's header (what the decoders give, without
+// loading a picture library), else from the decoder itself.
+std::optional<Vector2> SpriteSize(const std::filesystem::path& file, std::string& error) {
+    std::string headerError;
+    if (auto size = PictureSize::Read(file, headerError)) return size;
+    return ImageLoader::ReadSize(file, error);
+}
+
 std::vector<float> Numbers(const nlohmann::json& j, const char* field, size_t count) {
     const auto v = JsonLimits::RequireFloats(j.at(field), field);
     if (v.size() != count)
@@ -119,7 +128,7 @@ Resources::LoadResult LoadSprite(const std::filesystem::path& file, const std::s
                 sprite->pixelSize = {s[0], s[1]};
             } else if (sprite->hasRect()) {
                 sprite->pixelSize = {sprite->rect.z, sprite->rect.w};
-            } else if (const auto size = ImageLoader::ReadSize(Paths::AssetsPath() / sprite->texturePath, error)) {
+            } else if (const auto size = SpriteSize(Paths::AssetsPath() / sprite->texturePath, error)) {
                 sprite->pixelSize = *size;
             } else {
                 return {nullptr, "texture '" + sprite->texturePath + "': " + error};
@@ -132,7 +141,7 @@ Resources::LoadResult LoadSprite(const std::filesystem::path& file, const std::s
     sprite->texturePath = AssetRelative(file);
     // A picture that cannot be read still gives a sprite: it draws as the
     // placeholder, and the renderer names the file when it first tries.
-    if (const auto size = ImageLoader::ReadSize(file, error)) sprite->pixelSize = *size;
+    if (const auto size = SpriteSize(file, error)) sprite->pixelSize = *size;
     return {sprite, ""};
 }
 

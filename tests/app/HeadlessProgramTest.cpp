@@ -138,9 +138,10 @@ TEST(HeadlessProgram, NeedsNoWindowGlPictureOrSoundLibrary) {
     EXPECT_TRUE(headless.count("libbox2d.so.2")) << Joined(headless);
     EXPECT_EQ(DisplayLibrariesIn(Joined(headless)), std::vector<std::string>{}) << Joined(headless);
 
-    // The same reading finds them in the window program.
+    // The same reading finds them in the window program (librsvg and cairo
+    // it opens only when it first draws an SVG).
     const auto window = NeededClosure(kWindow);
-    for (const std::string lib : {"libSDL2", "libepoxy", "librsvg", "libcairo"}) {
+    for (const std::string lib : {"libSDL2", "libepoxy", "libstb"}) {
         const auto found = DisplayLibrariesIn(Joined(window));
         EXPECT_NE(std::find(found.begin(), found.end(), lib), found.end()) << lib << " in " << Joined(window);
     }

@@ -198,3 +198,35 @@ TEST_F(JunctionScreenshot, CarsOnTheBridgeAreAboveItAndCarsBelowAreHidden) {
 }
 
 } // namespace
+
+// The SVG library is opened only to draw a picture the disk cache lacks: the
+// first shot draws the level's pictures (and fills the cache), the next one
+// reads them back without loading librsvg, and both show the same.
+TEST_F(ScreenshotCommand, AFullPictureCacheNeedsNoSvgLibrary) {
+    const fs::path cache = assets.path() / "cache";
+    const std::string game = "--assets '" + std::string(KORVANE_ASSETS_DIR) + "' ";
+    const std::string env = "XDG_CACHE_HOME='" + cache.string() + "' LD_DEBUG=libs ";
+    const fs::path second = assets.path() / "second.png";
+    // The loader's lines name every library it maps, also those opened later.
+    const auto shot = [&](const fs::path& file) {
+        const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + env + "'" + KORVANE_BINARY + "' " + game +
+                                    "screenshot --level 1 --at 0.5 --size 108x192 --out '" + file.string() + "' 2>&1";
+        CommandRun run{-1, ""};
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return run;
+        std::array<char, 512> buffer{};
+        while (fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    };
+    const auto first = shot(out);
+    ASSERT_EQ(first.exitCode, 0) << first.output.substr(first.output.size() > 3000 ? first.output.size() - 3000 : 0);
+    EXPECT_NE(first.output.find("librsvg-2.so"), std::string::npos) << "the first shot drew no SVG";
+    const auto again = shot(second);
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.output.find("librsvg-2.so"), std::string::npos) << "librsvg was loaded with every picture cached";
+    const Png a = ReadPng(out), b = ReadPng(second);
+    ASSERT_EQ(a.width, 108);
+    EXPECT_TRUE(a.rgba == b.rgba) << "the cached pictures draw otherwise";
+}
