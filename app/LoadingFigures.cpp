@@ -31,9 +31,13 @@ double Median(std::vector<double> v) {
 double MillisecondsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // The first frame of plain `korvane`, as the window reports it with --stats,
-// in runs of their own under the current display.
+// in runs of their own under the current display, with the moments of the
+// start on the way (when the libraries were in, video started, the GL driver
+// loaded, the window, its context and shaders were ready, the first scene
+// built).
 void FirstFrame(const AppOptions& options) {
-    std::printf("\nFirst frame of plain korvane (window under DISPLAY, median of 5 runs):\n");
+    constexpr int Runs = 7;
+    std::printf("\nFirst frame of plain korvane (window under DISPLAY, median of %d runs):\n", Runs);
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         std::printf("  skipped: no DISPLAY (run under Xvfb for this figure)\n");
@@ -43,7 +47,8 @@ void FirstFrame(const AppOptions& options) {
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return;
     std::vector<double> firsts;
-    for (int run = 0; run < 5; ++run) {
+    std::vector<std::pair<std::string, std::vector<double>>> moments; // in the order first seen
+    for (int run = 0; run < Runs; ++run) {
         const auto data = std::filesystem::temp_directory_path() /
                           ("korvane-bench-first-" + std::to_string(getpid()) + "-" + std::to_string(run));
         std::string command = "'" + self.string() + "'";
@@ -54,15 +59,30 @@ void FirstFrame(const AppOptions& options) {
             while (std::fgets(line, sizeof line, out)) {
                 double ms = 0;
                 if (std::sscanf(line, "first frame drawn %lf ms", &ms) == 1) firsts.push_back(ms);
+                const std::string text = line;
+                const auto at = text.rfind(" at ");
+                if (text.rfind("  start: ", 0) == 0 && at != std::string::npos &&
+                    std::sscanf(text.c_str() + at, " at %lf ms", &ms) == 1) {
+                    const std::string label = text.substr(9, at - 9);
+                    auto it = std::find_if(moments.begin(), moments.end(), [&](const auto& m) { return m.first == label; });
+                    if (it == moments.end()) it = moments.insert(moments.end(), {label, {}});
+                    it->second.push_back(ms);
+                }
             }
             pclose(out);
         }
         std::filesystem::remove_all(data, ec);
     }
-    if (firsts.empty()) std::printf("  the window did not open\n");
-    else
-        std::printf("  first frame drawn          %8.1f ms after the program started (fastest %.1f ms)\n", Median(firsts),
-                    *std::min_element(firsts.begin(), firsts.end()));
+    if (firsts.empty()) {
+        std::printf("  the window did not open\n");
+        return;
+    }
+    std::printf("  first frame drawn          %8.1f ms after the program started (fastest %.1f ms)\n", Median(firsts),
+                *std::min_element(firsts.begin(), firsts.end()));
+    std::sort(moments.begin(), moments.end(),
+              [](const auto& a, const auto& b) { return Median(a.second) < Median(b.second); });
+    std::printf("  on the way (median ms after the program started; threads overlap):\n");
+    for (const auto& [label, times] : moments) std::printf("    %-30s %8.1f\n", label.c_str(), Median(times));
 }
 
 // A scene built at once, in a world without a window: the file read and

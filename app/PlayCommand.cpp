@@ -2,8 +2,6 @@
 // window, from the entry scene unless a level or scene is named. With --bot the autoplay bot plays in the window, its taps posted to
 // the window's own event queue as mouse clicks, on a scratch copy of the
 // data folder.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -19,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StartMarks.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -48,18 +47,6 @@ namespace {
 
 // Frames the entry scene may take to hand over to the scene after it.
 constexpr int EntryHandOverFrames = 3;
-
-// When the program started, as near as it can tell: this runs once the
-// libraries are loaded and linked, which took the processor time the
-// process has used so far.
-const std::chrono::steady_clock::time_point ProgramStart = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double used = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    return std::chrono::steady_clock::now() -
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(used));
-}();
 
 struct PlayOptions {
     int level = 1;
@@ -121,6 +108,7 @@ void PrintStats(const std::vector<double>& frames, double work) {
 }
 
 void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
+    Engine::StartMarks::Note("play started");
     int width = 540, height = 960;
     std::string error;
     if (!Engine::LaunchTarget::ParseSize(o.size, width, height, error)) {
@@ -215,12 +203,14 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
         Engine::SpriteBatcher layout;
         Engine::UIDrawList::BuildInto(layout, nullptr);
     }
+    Engine::StartMarks::Note("first scene built");
 
     window = opening.Take(error);
     if (!window) {
         std::cerr << "korvane play: no window: " << error << "\n";
         throw CLI::RuntimeError(2);
     }
+    Engine::StartMarks::Note("window taken");
     Engine::Log::Info("Drawing with " + window->Description());
     rt.AddSubsystem(std::move(renderer));
     auto input = std::make_shared<Engine::SdlInput>(*window);
@@ -283,7 +273,10 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
         }
         rt.Step(static_cast<float>(std::min(dt, 0.25)));
         window->Swap();
-        if (frame == 0) firstFrame = std::chrono::duration<double>(Clock::now() - ProgramStart).count();
+        if (frame == 0) {
+            firstFrame = Engine::StartMarks::MillisecondsSinceStart(Clock::now()) / 1000.0;
+            Engine::StartMarks::Note("first frame drawn");
+        }
         work += std::chrono::duration<double>(Clock::now() - now).count();
         ++frame;
 
@@ -303,6 +296,8 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
             std::cout << "faded switches: " << switchFrames.size() << " frames, slowest "
                       << *std::max_element(switchFrames.begin(), switchFrames.end()) * 1000.0 << " ms\n";
         std::cout << "first frame drawn " << firstFrame * 1000.0 << " ms after the program started\n";
+        for (const auto& mark : Engine::StartMarks::Marks())
+            std::cout << "  start: " << mark.label << " at " << mark.milliseconds << " ms\n";
         PrintLevelStats();
     }
 }

@@ -14,6 +14,7 @@
 #include "app/Command.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/StartMarks.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SaveFailures.h"
 
@@ -30,6 +31,7 @@ int ReportSaveFailures(int code) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Engine::StartMarks::Note("main started");
     if (const auto& handover = Korvane::App::BeforeParse()) handover(argc, argv);
     CLI::App app{"Korvane: guide the city's traffic safely through its junctions."};
     app.set_version_flag("--version", std::string("korvane ") + KORVANE_VERSION);

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/StartMarks.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenOverlay.h"
 #include "engine/render/ShaderProgram.h"
@@ -48,6 +49,31 @@ void main() {
     vec4 c = texture(_MainTex, v_TexCoord) * vec4(v_Color.rgb * v_Color.a, v_Color.a);
     c.rgb = mix(c.rgb, vec3(c.a) - c.rgb, clamp(_Inverted, 0.0, 1.0));
     fragColor = c;
+}
+#endif
+)";
+
+// Copies the frame picture to the window: one triangle over the whole
+// window. Drawn with a program of our own rather than a framebuffer blit:
+// a software GL builds the blit's drawing code afresh in every run (30-40 ms
+// at the first copy), while a program's code comes from its shader cache.
+const char* kPresentShader = R"(
+#ifdef VERTEX
+out vec2 v_TexCoord;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_TexCoord = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 v_TexCoord;
+uniform sampler2D _Frame;
+uniform int _SameSize;
+out vec4 fragColor;
+void main() {
+    // At the same size each window pixel is its own frame pixel, unfiltered.
+    fragColor = _SameSize != 0 ? texelFetch(_Frame, ivec2(gl_FragCoord.xy), 0) : texture(_Frame, v_TexCoord);
 }
 #endif
 )";
@@ -430,6 +456,8 @@ void GLRenderer::Prepare(int width, int height, const std::vector<std::string>& 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     const glm::mat4 identity(1.0f);
+    for (const auto& name : shaders) ProgramFor(name);
+    StartMarks::Note("shaders compiled");
     for (const auto& name : shaders) {
         ShaderProgram* program = ProgramFor(name);
         if (!program) continue;
@@ -449,6 +477,8 @@ void GLRenderer::Prepare(int width, int height, const std::vector<std::string>& 
         }
     }
     glBindVertexArray(0);
+    glFinish();
+    StartMarks::Note("shaders drawn");
     // Uniforms written here are no material's: the first real draw of each
     // program sets its own.
     _setUniforms.clear();
@@ -457,17 +487,50 @@ void GLRenderer::Prepare(int width, int height, const std::vector<std::string>& 
     // The copy to the window (its first one makes the window's buffers).
     Present();
     glFinish();
+    StartMarks::Note("first copy to the window");
     glDeleteTextures(2, textures);
+}
+
+ShaderProgram* GLRenderer::PresentProgram() {
+    if (_presentTried) return _present;
+    _presentTried = true;
+    ShaderSource source;
+    source.name = "window copy (built in)";
+    source.body = kPresentShader;
+    std::string error;
+    auto program = ShaderProgram::Build(source, _gles, error);
+    if (!program) {
+        Log::Warning("The window copy does not compile; copying with a framebuffer blit. " + error);
+        return nullptr;
+    }
+    _present = program.get();
+    _programs.push_back(std::move(program));
+    return _present;
 }
 
 void GLRenderer::Present() {
     if (!_window || !_window->visible()) return;
     int dw = 0, dh = 0;
     _window->DrawableSize(dw, dh);
+    const bool sameSize = dw == _frame.width() && dh == _frame.height();
+    if (ShaderProgram* copy = PresentProgram()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        glDisable(GL_BLEND);
+        glUseProgram(copy->id());
+        glUniform1i(copy->Uniform("_Frame"), 0);
+        glUniform1i(copy->Uniform("_SameSize"), sameSize ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _frame.texture());
+        glBindVertexArray(_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_BLEND);
+        return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _frame.framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // A copy of the same size needs no filtering.
-    const bool sameSize = dw == _frame.width() && dh == _frame.height();
     glBlitFramebuffer(0, 0, _frame.width(), _frame.height(), 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -70,6 +70,7 @@ public:
 private:
     ShaderProgram* ProgramFor(const std::string& shader);
     ShaderProgram* Fallback();
+    ShaderProgram* PresentProgram();
     void UploadPages();
     uint32_t TextureFor(const DrawBatch& batch, const SpriteBatcher& batcher);
     uint32_t PrepareBackdrop(float size);
@@ -90,6 +91,8 @@ private:
     bool _fallbackTried = false;
     ShaderProgram* _blurPass = nullptr;
     bool _blurPassTried = false;
+    ShaderProgram* _present = nullptr;
+    bool _presentTried = false;
     // Frames drawn, counted up to the one that warms up the blur (see Render).
     int _framesDrawn = 0;
     struct PageTexture {

@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <string>
+
 #include "engine/core/Log.h"
+#include "engine/core/StartMarks.h"
 #include "engine/render/Camera.h"
 
 namespace Engine {
@@ -22,6 +25,9 @@ std::unique_ptr<Window> Window::Create(const Options& options, std::string& erro
 }
 
 bool Window::StartVideo(std::string& error) {
+    // GL through EGL on X11 (see Open); a player's SDL_VIDEO_X11_FORCE_EGL=0
+    // still chooses GLX.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video could not start: ") + SDL_GetError();
         return false;
@@ -47,30 +53,55 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
     const Attempt desktop{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}, phone{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true};
     const Attempt attempts[] = {options.preferGles ? phone : desktop, options.preferGles ? desktop : phone};
     std::string reasons;
-    for (const auto& a : attempts) {
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        w->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, flags);
-        if (!w->_window) {
-            reasons += std::string(reasons.empty() ? "" : "; ") + "window: " + SDL_GetError();
+    // On X11 the first pass goes through EGL (asked for in StartVideo): it
+    // gets going sooner than GLX, which makes and drops a context of its
+    // own just to list extensions, and with a software GL it presents
+    // frames faster. GLX is the second pass, where EGL is missing.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool x11 = video && std::string(video) == "x11";
+    const int passes = x11 && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) ? 2 : 1;
+    for (int pass = 0; pass < passes && !w->_context; ++pass) {
+        if (pass == 1) {
+            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+            reasons += " (through EGL); then through GLX: ";
+        }
+        // Loaded once for both attempts (and timed on its own: with a
+        // software GL this is where the driver starts).
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            reasons += std::string("GL library: ") + SDL_GetError();
             continue;
         }
-        w->_context = SDL_GL_CreateContext(w->_window);
-        if (w->_context) {
-            w->_gles = a.gles;
-            break;
+        StartMarks::Note("GL library loaded");
+        for (const auto& a : attempts) {
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            w->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, flags);
+            if (!w->_window) {
+                reasons += std::string(reasons.empty() ? "" : "; ") + "window: " + SDL_GetError();
+                continue;
+            }
+            StartMarks::Note("window made");
+            w->_context = SDL_GL_CreateContext(w->_window);
+            if (w->_context) {
+                StartMarks::Note("GL context made");
+                w->_gles = a.gles;
+                break;
+            }
+            reasons +=
+                std::string(reasons.empty() ? "" : "; ") + (a.gles ? "GLES 3.0: " : "GL 3.3 core: ") + SDL_GetError();
+            SDL_DestroyWindow(w->_window);
+            w->_window = nullptr;
         }
-        reasons += std::string(reasons.empty() ? "" : "; ") + (a.gles ? "GLES 3.0: " : "GL 3.3 core: ") + SDL_GetError();
-        SDL_DestroyWindow(w->_window);
-        w->_window = nullptr;
+        // The window holds the library from here on (it loaded it again).
+        SDL_GL_UnloadLibrary();
     }
     if (!w->_context) {
         error = "no OpenGL 3.3 or OpenGL ES 3.0 context (" + reasons + ")";

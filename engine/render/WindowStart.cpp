@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/StartMarks.h"
 #include "engine/platform/ResidentPages.h"
 #include "engine/render/Camera.h"
 
@@ -9,14 +10,24 @@ namespace Engine {
 
 WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
     ResidentPages::StartTrimming(); // the driver's start runs much code once
+    // SDL's first start of a subsystem connects to the session's message
+    // bus, loading its library: done before the driver loads, as the loader
+    // takes one library at a time and the driver's take long to link. The
+    // video start that follows loads nothing, so it runs beside the driver.
+    SDL_InitSubSystem(0);
+    _driver.Start();
     _videoStarted = Window::StartVideo(_error);
+    StartMarks::Note("video started");
     if (!_videoStarted) return;
     // The thread writes only its own members; Take() reads them after the
     // join.
     _thread = std::thread([this, options, prepare = std::move(prepare)] {
+        // The GL library would wait for the loader anyway.
+        _driver.Wait();
         _window = Window::Open(options, _error);
         if (!_window) return;
         if (prepare) prepare(*_window);
+        StartMarks::Note("window ready");
         _window->ReleaseContext();
     });
 }

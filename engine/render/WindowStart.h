@@ -3,8 +3,9 @@
 // the main thread can build the first scene in the meantime (loading the GL
 // library and making the window are most of a start's wait).
 //
-// Video starts on the constructing thread; the window, its context and the
-// `prepare` step (run with the context current: making the renderer,
+// The GL driver starts loading on a thread of its own first (GLDriverPreload),
+// while video starts on the constructing thread; the window, its context and
+// the `prepare` step (run with the context current: making the renderer,
 // compiling the shaders a first frame uses) follow on the opening thread.
 // Until Take(), the constructing thread must not touch the window, GL or
 // SDL's video; everything else is open to it. Take() waits for the opening
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/render/GLDriverPreload.h"
 #include "engine/render/Window.h"
 
 namespace Engine {
@@ -33,6 +35,7 @@ public:
     std::unique_ptr<Window> Take(std::string& error);
 
 private:
+    GLDriverPreload _driver;
     bool _videoStarted = false;
     bool _taken = false;
     std::string _error;
