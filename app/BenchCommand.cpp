@@ -342,6 +342,8 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     cmd->add_flag("--memory-only", memoryOnly, "Print only the window program's peak memory");
     static bool crowdOnly = false;
     cmd->add_flag("--crowd-only", crowdOnly, "Print only the cost per car count");
+    static bool stepOnly = false;
+    cmd->add_flag("--step-only", stepOnly, "Print only the step ratio per level");
     cmd->callback([&options] {
         Korvane::ScratchDataFolder scratch;
         Engine::Log::Capture quiet;
@@ -351,6 +353,10 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
         }
         if (crowdOnly) {
             CostPerCarCount(2 * samples);
+            return;
+        }
+        if (stepOnly) {
+            StepRatios(samples);
             return;
         }
         if (!loadingOnly) {

@@ -89,6 +89,7 @@ void Animator::Install(std::shared_ptr<AnimatorController> controller, bool keep
     }
 
     _controller = std::move(controller);
+    ++_installs;
     _assetTried = true;
     if (!_controller) _controllerAsset = AssetRef<AnimatorController>();
     else if (!_controller->resourcePath().empty())
@@ -444,6 +445,7 @@ void Animator::Reflect(Reflector& r) {
     if (r.loading()) {
         // A new controller path: loaded afresh on first need.
         _controller.reset();
+        ++_installs;
         _assetTried = false;
         _layers.clear();
         _values.clear();

@@ -59,6 +59,21 @@ public:
     // The controller it runs (null when none, or when its asset is
     // missing or broken).
     std::shared_ptr<AnimatorController> runtimeAnimatorController() const;
+    // The same controller, not shared (for readers every frame).
+    const AnimatorController* controller() const {
+        EnsureController();
+        return _controller.get();
+    }
+    // Changes whenever another controller (or none) is installed, so what
+    // is kept about the controller's states knows when it is stale.
+    uint64_t controllerInstalls() const { return _installs; }
+
+    // What a floor above keeps about this animator from frame to frame
+    // (the playback keeps where its tracks' objects are); goes with it.
+    struct Attachment {
+        virtual ~Attachment() = default;
+    };
+    std::unique_ptr<Attachment> playbackCache;
     // Installs a controller. With `keepState`, each layer stays in the state
     // of the same name (matched layer by layer, by index) at the same
     // normalized time, and parameters of the same name and type keep their
@@ -157,6 +172,7 @@ private:
 
     AssetRef<AnimatorController> _controllerAsset;
     std::shared_ptr<AnimatorController> _controller;
+    uint64_t _installs = 0;
     bool _assetTried = false;
     std::vector<LayerState> _layers;
     mutable std::vector<Value> _values;

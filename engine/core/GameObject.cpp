@@ -24,7 +24,10 @@ GameObject::~GameObject() {
     while (!_components.empty()) {
         std::unique_ptr<Component> last = std::move(_components.back());
         _components.pop_back();
-        ForgetLookups();
+        // Not ForgetLookups(): the tree above may already be gone (its
+        // shape was marked changed when this object left it).
+        _lookups = {};
+        _nextLookup = 0;
         last.reset();
     }
 }

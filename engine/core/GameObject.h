@@ -153,6 +153,10 @@ private:
     void ForgetLookups() const {
         _lookups = {};
         _nextLookup = 0;
+        if (_transform) _transform->TouchTree();
+    }
+    void Renamed() override {
+        if (_transform) _transform->TouchTree();
     }
     struct LookupMemo {
         const void* key = nullptr; // one address per asked-for type
@@ -162,7 +166,7 @@ private:
     mutable uint8_t _nextLookup = 0;
 
     Scene* _scene;
-    Transform* _transform;
+    Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;
     std::vector<Behaviour*> _behaviours;
     std::string _tag = "Untagged";

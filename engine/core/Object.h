@@ -37,7 +37,10 @@ public:
     Object& operator=(const Object&) = delete;
 
     const std::string& name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    void SetName(std::string name) {
+        _name = std::move(name);
+        Renamed();
+    }
     int64_t GetInstanceID() const { return _instanceId; }
 
     // Destroys a game object (with its children) or a component at the end
@@ -56,6 +59,9 @@ public:
 protected:
     friend class Runtime;
     friend class GameObject;
+    // Called after SetName (game objects tell their tree: paths may now
+    // lead elsewhere).
+    virtual void Renamed() {}
     bool _destroyPending = false;
 
 private:

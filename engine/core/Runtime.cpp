@@ -264,7 +264,10 @@ void Runtime::DestroyGameObjectNow(GameObject& object) {
         }
     }
     if (!alive) return;
-    if (Transform* parent = object.transform().parent()) std::erase(parent->_children, &object.transform());
+    if (Transform* parent = object.transform().parent()) {
+        parent->TouchTree();
+        std::erase(parent->_children, &object.transform());
+    }
     object.transform()._parent = nullptr;
     // Children first, so nobody is left pointing at a freed parent.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {

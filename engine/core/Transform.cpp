@@ -12,6 +12,19 @@
 
 namespace Engine {
 
+uint64_t Transform::NextTreeStamp() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+uint64_t Transform::treeStamp() const {
+    const Transform* t = this;
+    while (t->_parent) t = t->_parent;
+    return t->_treeStamp;
+}
+
+void Transform::TouchTree() { root()->_treeStamp = NextTreeStamp(); }
+
 void Transform::MarkChanged() {
     hasChanged = true;
     _localToWorldStale = true;
@@ -160,6 +173,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
 
     const bool wasActive = self.activeInHierarchy();
+    TouchTree();
     if (_parent) {
         std::erase(_parent->_children, this);
     } else {
@@ -171,6 +185,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     } else {
         self.scene()._roots.push_back(&self);
     }
+    TouchTree();
     if (worldPositionStays) {
         SetRotationZ(worldRot);
         const Vector3 parentScale = _parent ? _parent->lossyScale() : Vector3(1, 1, 1);
@@ -231,6 +246,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    TouchTree();
     if (_parent) {
         auto& list = _parent->_children;
         std::erase(list, this);

@@ -3,6 +3,7 @@
 // and scale of a game object, relative to its parent, with the order of its
 // children.
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -70,6 +71,19 @@ public:
     // whoever watches it (the physics layer keeps bodies in step with it).
     bool hasChanged = true;
 
+    // A number that changes whenever the shape of the tree this transform
+    // belongs to changes: a child comes, goes or moves among its siblings,
+    // an object of the tree gains or loses a component (or one is marked for
+    // destruction) or is renamed. Equal stamps mean the same tree of the
+    // same objects with the same components, so whoever keeps lists made by
+    // walking a tree (the interface layout, animation targets found by
+    // path) can keep them while the stamp stays. Never repeats, even for a
+    // new tree at the address of a gone one. Positions, rotations, scales
+    // and active switches do not change it.
+    uint64_t treeStamp() const;
+    // Gives this transform's tree a new stamp.
+    void TouchTree();
+
 private:
     friend class GameObject;
     friend class Runtime;
@@ -82,6 +96,9 @@ private:
     Vector3 _localScale{1, 1, 1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    // Kept on the root of the tree only (see treeStamp()).
+    uint64_t _treeStamp = NextTreeStamp();
+    static uint64_t NextTreeStamp();
     // The world matrix and its inverse, made when first asked for after a
     // change here or above (cars ask for positions many times a step).
     mutable glm::mat4 _localToWorld{1.0f};

@@ -18,28 +18,90 @@ GameObject* Target(Animator& animator, const std::string& path) {
     return t ? &t->gameObject() : nullptr;
 }
 
-void SetSprite(GameObject& target, const std::string& path) {
-    if (auto* sr = target.GetComponent<SpriteRenderer>()) {
+// A track's object and the parts of it tracks write to, found once.
+struct TrackTarget {
+    GameObject* object = nullptr;
+    SpriteRenderer* renderer = nullptr;
+    Image* image = nullptr;
+    Graphic* graphic = nullptr;
+};
+
+// Per animator: the targets of each state's tracks (per layer, per state,
+// made when the state first plays), kept while the controller and the
+// shape of the animator's tree stay the same (paths name objects by the
+// tree's names; components come and go with its stamp).
+struct Targets final : Animator::Attachment {
+    const AnimatorController* controller = nullptr;
+    uint64_t installs = 0;
+    uint64_t stamp = 0;
+    std::vector<std::vector<std::vector<TrackTarget>>> states;
+
+    bool Fresh(const Animator& animator, const AnimatorController& c) const {
+        return controller == &c && installs == animator.controllerInstalls() && stamp == animator.transform().treeStamp();
+    }
+    void Renew(const Animator& animator, const AnimatorController& c) {
+        controller = &c;
+        installs = animator.controllerInstalls();
+        stamp = animator.transform().treeStamp();
+        states.assign(c.layers().size(), {});
+        for (size_t l = 0; l < states.size(); ++l) states[l].resize(c.layers()[l].states.size());
+    }
+    const TrackTarget* For(Animator& animator, size_t layer, const AnimatorController::State& state) {
+        const auto& layerStates = controller->layers()[layer].states;
+        auto& list = states[layer][static_cast<size_t>(&state - layerStates.data())];
+        if (list.size() != state.tracks.size()) {
+            list.clear();
+            for (const Track& track : state.tracks) {
+                TrackTarget t;
+                t.object = Target(animator, track.path);
+                if (t.object) {
+                    t.renderer = t.object->GetComponent<SpriteRenderer>();
+                    t.image = t.object->GetComponent<Image>();
+                    t.graphic = t.object->GetComponent<Graphic>();
+                }
+                list.push_back(t);
+            }
+        }
+        return list.data();
+    }
+};
+
+Targets& TargetsOf(Animator& animator, const AnimatorController& controller) {
+    auto* kept = static_cast<Targets*>(animator.playbackCache.get());
+    if (!kept) {
+        animator.playbackCache = std::make_unique<Targets>();
+        kept = static_cast<Targets*>(animator.playbackCache.get());
+    }
+    if (!kept->Fresh(animator, controller)) kept->Renew(animator, controller);
+    return *kept;
+}
+
+void SetSprite(const TrackTarget& target, const std::string& path) {
+    if (auto* sr = target.renderer) {
         if (sr->sprite.path() != path) sr->sprite = AssetRef<Sprite>(path);
-    } else if (auto* image = target.GetComponent<Image>()) {
+    } else if (auto* image = target.image) {
         if (image->sprite.path() != path) image->sprite = AssetRef<Sprite>(path);
     }
 }
 
-void SetColor(GameObject& target, const Color& c) {
-    if (auto* sr = target.GetComponent<SpriteRenderer>()) sr->color = c;
-    else if (auto* g = target.GetComponent<Graphic>()) g->color = c;
+void SetColor(const TrackTarget& target, const Color& c) {
+    if (auto* sr = target.renderer) sr->color = c;
+    else if (auto* g = target.graphic) g->color = c;
 }
 
 // One state's tracks at a point of its clip, blended over what the state
 // before it wrote when `weight` is below 1.
-void ApplyState(Animator& animator, const AnimatorController::State& state, double normalizedTime, float weight,
+void ApplyState(Animator& animator, size_t layer, const AnimatorController& controller,
+                const AnimatorController::State& state, double normalizedTime, float weight,
                 const AnimatorController::State* from, double fromTime) {
     const float clip = state.ClipTime(normalizedTime);
-    for (const Track& track : state.tracks) {
+    Targets* kept = &TargetsOf(animator, controller);
+    const TrackTarget* targets = kept->For(animator, layer, state);
+    for (size_t i = 0; i < state.tracks.size(); ++i) {
+        const Track& track = state.tracks[i];
         if (track.keys.empty()) continue;
-        GameObject* target = Target(animator, track.path);
-        if (!target) continue;
+        const TrackTarget& target = targets[i];
+        if (!target.object) continue;
         // The value the fading-out state has for the same object and
         // property, if it animates it.
         const Track* other = nullptr;
@@ -55,23 +117,33 @@ void ApplyState(Animator& animator, const AnimatorController::State& state, doub
         const bool useOther = other && weight < 0.5f;
         switch (track.property) {
         case Property::Sprite:
-            SetSprite(*target, useOther ? other->SampleSprite(otherClip) : track.SampleSprite(clip));
+            SetSprite(target, useOther ? other->SampleSprite(otherClip) : track.SampleSprite(clip));
             break;
-        case Property::Color: SetColor(*target, blended()); break;
+        case Property::Color: SetColor(target, blended()); break;
         case Property::Scale: {
             const glm::vec4 v = blended();
-            target->transform().SetLocalScale({v.x, v.y, v.z});
+            target.object->transform().SetLocalScale({v.x, v.y, v.z});
             break;
         }
         case Property::Position: {
             const glm::vec4 v = blended();
-            target->transform().SetLocalPosition({v.x, v.y, v.z});
+            target.object->transform().SetLocalPosition({v.x, v.y, v.z});
             break;
         }
-        case Property::Rotation: target->transform().SetLocalRotationZ(blended().x); break;
+        case Property::Rotation: target.object->transform().SetLocalRotationZ(blended().x); break;
         case Property::Active: {
             const float on = (useOther ? other->Sample(otherClip) : track.Sample(clip)).x;
-            if (target->activeSelf() != (on >= 0.5f)) target->SetActive(on >= 0.5f);
+            if (target.object->activeSelf() != (on >= 0.5f)) {
+                target.object->SetActive(on >= 0.5f);
+                // What woke or slept may have changed the tree (the rest of
+                // the tracks look for their objects again then) or even the
+                // controller (whose states this one no longer is).
+                if (animator.controller() != &controller) return;
+                if (!kept->Fresh(animator, controller)) {
+                    kept = &TargetsOf(animator, controller);
+                    targets = kept->For(animator, layer, state);
+                }
+            }
             break;
         }
         }
@@ -81,20 +153,23 @@ void ApplyState(Animator& animator, const AnimatorController::State& state, doub
 } // namespace
 
 void AnimationPlayback::Apply(Animator& animator) {
-    if (!animator.runtimeAnimatorController()) return;
+    if (!animator.controller()) return;
     for (int layer = 0; layer < animator.layerCount(); ++layer) {
+        // (A switch of an earlier layer may have installed another.)
+        const AnimatorController* controller = animator.controller();
         const AnimatorController::State* current = animator.GetCurrentState(layer);
         if (!current) continue;
+        const size_t l = static_cast<size_t>(layer);
         const double currentTime = animator.GetCurrentAnimatorStateInfo(layer).normalizedTime;
         const AnimatorController::State* next = animator.GetNextState(layer);
         if (next && animator.IsInTransition(layer)) {
             const double nextTime = animator.GetNextAnimatorStateInfo(layer).normalizedTime;
             const float progress = Mathf::Clamp01(animator.GetTransitionProgress(layer));
             // What only the old state animates fades out under the new one.
-            ApplyState(animator, *current, currentTime, 1.0f, nullptr, 0.0);
-            ApplyState(animator, *next, nextTime, progress, current, currentTime);
+            ApplyState(animator, l, *controller, *current, currentTime, 1.0f, nullptr, 0.0);
+            ApplyState(animator, l, *controller, *next, nextTime, progress, current, currentTime);
         } else {
-            ApplyState(animator, *current, currentTime, 1.0f, nullptr, 0.0);
+            ApplyState(animator, l, *controller, *current, currentTime, 1.0f, nullptr, 0.0);
         }
     }
 }

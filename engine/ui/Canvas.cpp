@@ -64,7 +64,24 @@ void Canvas::Layout() {
     rt->anchorMin = rt->anchorMax = rt->pivot = Vector2{0.5f, 0.5f};
     rt->anchoredPosition = {0, 0};
     rt->SetRootRect(UIRect{-cw * 0.5f, -ch * 0.5f, cw, ch});
-    rt->LayoutChildren();
+    // As rt->LayoutChildren() would, from the kept list: the tree's shape
+    // is what decides who is laid out against whom.
+    if (const uint64_t stamp = t.treeStamp(); stamp != _layoutStamp) {
+        _layoutNodes.clear();
+        GatherLayout(t, -1);
+        _layoutStamp = t.treeStamp();
+    }
+    for (const LayoutNode& n : _layoutNodes)
+        n.rect->LayoutSelf(n.parent < 0 ? rt->rect() : _layoutNodes[static_cast<size_t>(n.parent)].rect->rect());
+}
+
+void Canvas::GatherLayout(const Transform& under, int parent) {
+    for (Transform* child : under.children()) {
+        auto* rt = child->gameObject().GetComponent<RectTransform>();
+        if (!rt) continue;
+        _layoutNodes.push_back({rt, parent});
+        GatherLayout(*child, static_cast<int>(_layoutNodes.size()) - 1);
+    }
 }
 
 void Canvas::ForceUpdateCanvases() { CanvasSet::Update(); }

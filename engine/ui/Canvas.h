@@ -18,6 +18,7 @@
 // and the canvases below), which is how a page's backdrop sits between the
 // map and the page.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -55,6 +56,18 @@ public:
     static const std::vector<Canvas*>& All();
 
 private:
+    // The elements below this canvas in the order a layout walk meets them
+    // (each after its parent; children without a RectTransform end the
+    // walk there), with where each one's parent sits in the list (-1: the
+    // canvas itself). Made again when the tree's stamp changes.
+    struct LayoutNode {
+        RectTransform* rect;
+        int parent;
+    };
+    void GatherLayout(const Transform& under, int parent);
+    std::vector<LayoutNode> _layoutNodes;
+    uint64_t _layoutStamp = 0;
+
     float _scaleFactor = 1.0f;
 };
 

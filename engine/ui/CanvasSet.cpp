@@ -28,6 +28,81 @@ struct TopCanvas {
 };
 std::vector<TopCanvas> gTops;
 
+// What a walk of a top canvas's tree needs from each object, gathered when
+// the tree's stamp changes instead of searched for every frame: the
+// objects in walk order (each subtree ends at `end`), and per object its
+// first canvas, raycaster, mask and rect, its canvas groups and its
+// graphics (all of them, in component order; switches and destruction
+// marks are read as the walk meets them).
+struct TreeNode {
+    GameObject* object;
+    Canvas* canvas;
+    GraphicRaycaster* raycaster;
+    RectMask2D* mask;
+    RectTransform* rect;
+    uint32_t groupsBegin, groupsEnd;
+    uint32_t graphicsBegin, graphicsEnd;
+    size_t end;
+};
+
+} // namespace
+
+struct CanvasSet::Tree {
+    GameObject* top = nullptr;
+    uint64_t stamp = 0;
+    std::vector<TreeNode> nodes;
+    std::vector<CanvasGroup*> groups;
+    std::vector<Graphic*> graphics;
+
+    void Gather(GameObject& object) {
+        const size_t at = nodes.size();
+        TreeNode n{&object,
+                   object.GetComponent<Canvas>(),
+                   object.GetComponent<GraphicRaycaster>(),
+                   object.GetComponent<RectMask2D>(),
+                   object.GetComponent<RectTransform>(),
+                   static_cast<uint32_t>(groups.size()),
+                   0,
+                   0,
+                   0,
+                   0};
+        for (const auto& c : object.components())
+            if (auto* g = FastCast<CanvasGroup>(c.get())) groups.push_back(g);
+        n.groupsEnd = static_cast<uint32_t>(groups.size());
+        n.graphicsBegin = static_cast<uint32_t>(graphics.size());
+        for (const auto& c : object.components())
+            if (auto* g = FastCast<Graphic>(c.get())) graphics.push_back(g);
+        n.graphicsEnd = static_cast<uint32_t>(graphics.size());
+        nodes.push_back(n);
+        for (Transform* child : object.transform().children()) Gather(child->gameObject());
+        nodes[at].end = nodes.size();
+    }
+};
+
+namespace {
+// One kept tree per top canvas (a handful).
+std::vector<CanvasSet::Tree> gTrees;
+
+const CanvasSet::Tree& TreeOf(GameObject& top) {
+    const uint64_t stamp = top.transform().treeStamp();
+    for (auto& t : gTrees)
+        if (t.top == &top) {
+            if (t.stamp != stamp) {
+                t.nodes.clear();
+                t.groups.clear();
+                t.graphics.clear();
+                t.Gather(top);
+                t.stamp = stamp;
+            }
+            return t;
+        }
+    CanvasSet::Tree& t = gTrees.emplace_back();
+    t.top = &top;
+    t.Gather(top);
+    t.stamp = stamp;
+    return t;
+}
+
 template <class List, class T>
 size_t IndexIn(const List& list, const T* item) {
     for (size_t i = 0; i < list.size(); ++i)
@@ -79,15 +154,23 @@ const std::vector<CanvasEntry>& CanvasSet::Update() {
     }
     std::sort(gTops.begin(), gTops.begin() + static_cast<std::ptrdiff_t>(tops),
               [](const TopCanvas& a, const TopCanvas& b) { return a.at < b.at; });
-    for (size_t i = 0; i < tops; ++i) Visit(*gTops[i].object, -1, 1.0f, true, Clip{});
+    // Trees of canvases gone since are let go of.
+    std::erase_if(gTrees, [&](const Tree& t) {
+        for (size_t i = 0; i < tops; ++i)
+            if (gTops[i].object == t.top) return false;
+        return true;
+    });
+    for (size_t i = 0; i < tops; ++i) Visit(TreeOf(*gTops[i].object), 0, -1, 1.0f, true, Clip{});
     std::stable_sort(gEntries.begin(), gEntries.end(),
                      [](const CanvasEntry& a, const CanvasEntry& b) { return a.sortingOrder < b.sortingOrder; });
     return gEntries;
 }
 
-void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, Clip clip) {
+void CanvasSet::Visit(const Tree& tree, size_t node, int entry, float alpha, bool blocks, Clip clip) {
+    const TreeNode& n = tree.nodes[node];
+    GameObject& object = *n.object;
     if (!object.activeInHierarchy() || object.IsDestroyPending()) return;
-    if (auto* canvas = object.GetComponent<Canvas>(); canvas && !canvas->IsDestroyPending()) {
+    if (Canvas* canvas = n.canvas; canvas && !canvas->IsDestroyPending()) {
         if (!canvas->enabled()) return;
         const bool root = entry < 0;
         if (root) canvas->Layout();
@@ -101,7 +184,7 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
             }
             e.canvas = canvas;
             e.sortingOrder = root || canvas->overrideSorting ? canvas->sortingOrder : gEntries[entry].sortingOrder;
-            auto* raycaster = object.GetComponent<GraphicRaycaster>();
+            GraphicRaycaster* raycaster = n.raycaster;
             e.raycaster = raycaster ? raycaster : (root ? nullptr : gEntries[static_cast<size_t>(entry)].raycaster);
             gEntries.push_back(std::move(e));
             entry = static_cast<int>(gEntries.size()) - 1;
@@ -109,11 +192,11 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
     }
     // Outside every canvas (the map) only a canvas further down matters.
     if (entry < 0) {
-        for (Transform* child : object.transform().children()) Visit(child->gameObject(), entry, alpha, blocks, clip);
+        for (size_t c = node + 1; c < n.end; c = tree.nodes[c].end) Visit(tree, c, entry, alpha, blocks, clip);
         return;
     }
-    for (const auto& c : object.components()) {
-        if (auto* g = FastCast<CanvasGroup>(c.get()); g && g->enabled()) {
+    for (uint32_t i = n.groupsBegin; i < n.groupsEnd; ++i) {
+        if (CanvasGroup* g = tree.groups[i]; g->enabled()) {
             if (g->ignoreParentGroups) {
                 alpha = 1.0f;
                 blocks = true;
@@ -122,8 +205,9 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
             blocks = blocks && g->blocksRaycasts;
         }
     }
-    if (auto* mask = object.GetComponent<RectMask2D>(); mask && mask->enabled())
-        if (auto* rt = object.GetComponent<RectTransform>()) {
+    if (RectMask2D* mask = n.mask; mask && mask->enabled())
+        // (A canvas's own layout may just have given it its rect.)
+        if (RectTransform* rt = n.rect ? n.rect : object.GetComponent<RectTransform>()) {
             Vector3 c[4];
             rt->GetWorldCorners(c);
             float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
@@ -142,9 +226,9 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
             clip = Clip{true, x0, y0, std::max(x0, x1), std::max(y0, y1)};
         }
     if (entry >= 0) {
-        for (const auto& c : object.components()) {
-            auto* g = FastCast<Graphic>(c.get());
-            if (!g || !g->enabled() || g->IsDestroyPending()) continue;
+        for (uint32_t i = n.graphicsBegin; i < n.graphicsEnd; ++i) {
+            Graphic* g = tree.graphics[i];
+            if (!g->enabled() || g->IsDestroyPending()) continue;
             g->_groupAlpha = alpha;
             g->_clipped = clip.on;
             g->_clipRect = UIRect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
@@ -153,7 +237,7 @@ void CanvasSet::Visit(GameObject& object, int entry, float alpha, bool blocks, C
             e.blocksRaycasts.push_back(blocks);
         }
     }
-    for (Transform* child : object.transform().children()) Visit(child->gameObject(), entry, alpha, blocks, clip);
+    for (size_t c = node + 1; c < n.end; c = tree.nodes[c].end) Visit(tree, c, entry, alpha, blocks, clip);
 }
 
 } // namespace Engine

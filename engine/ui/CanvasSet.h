@@ -4,6 +4,7 @@
 // with its graphics in drawing order. The drawing pass and the tap test
 // both start from here, so what a player sees is what a tap hits.
 
+#include <cstddef>
 #include <vector>
 
 namespace Engine {
@@ -23,6 +24,9 @@ struct CanvasEntry {
 
 class CanvasSet {
 public:
+    // A top canvas's tree as the walk sees it (kept between frames).
+    struct Tree;
+
     // Lays out and gathers every active, enabled canvas now.
     static const std::vector<CanvasEntry>& Update();
     // As of the last Update().
@@ -33,7 +37,7 @@ private:
         bool on = false;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
-    static void Visit(GameObject& object, int entry, float alpha, bool blocks, Clip clip);
+    static void Visit(const Tree& tree, size_t node, int entry, float alpha, bool blocks, Clip clip);
 };
 
 } // namespace Engine

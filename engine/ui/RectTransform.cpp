@@ -38,6 +38,11 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 }
 
 void RectTransform::Layout(const UIRect& parent) {
+    LayoutSelf(parent);
+    LayoutChildren();
+}
+
+void RectTransform::LayoutSelf(const UIRect& parent) {
     const Vector2 refMin = parent.min() + anchorMin * parent.size();
     const Vector2 refMax = parent.min() + anchorMax * parent.size();
     const Vector2 size = (refMax - refMin) + sizeDelta;
@@ -46,7 +51,6 @@ void RectTransform::Layout(const UIRect& parent) {
     Transform& t = transform();
     const Vector3 lp = t.localPosition();
     if (lp.x != at.x || lp.y != at.y) t.SetLocalPosition({at.x, at.y, lp.z});
-    LayoutChildren();
 }
 
 void RectTransform::LayoutChildren() {

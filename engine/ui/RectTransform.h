@@ -57,8 +57,11 @@ public:
     void SetSizeWithCurrentAnchors(Axis axis, float size);
 
     // Lays this element out inside `parentRect` (its parent's own space),
-    // then its children. Called by the canvas.
+    // then its children.
     void Layout(const UIRect& parentRect);
+    // This element alone, its children left as they are (the canvas walks
+    // its tree from a kept list, parents before their children).
+    void LayoutSelf(const UIRect& parentRect);
     // Lays the children out inside this element's current rectangle.
     void LayoutChildren();
     // Canvases set their own rectangle from the screen.

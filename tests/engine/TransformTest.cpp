@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
@@ -7,6 +9,8 @@
 using namespace Engine;
 
 namespace {
+struct Marker final : Behaviour {};
+
 void ExpectNear(const Vector3& a, const Vector3& b) {
     EXPECT_NEAR(a.x, b.x, 1e-4f);
     EXPECT_NEAR(a.y, b.y, 1e-4f);
@@ -100,4 +104,62 @@ TEST(Transform, ParentingUnderInactiveObjectSwitchesOff) {
     EXPECT_FALSE(g->activeInHierarchy());
     g->transform().SetParent(nullptr);
     EXPECT_TRUE(g->activeInHierarchy());
+}
+
+// Lists made by walking a tree are kept while its stamp holds, so every
+// change of the tree's shape must give a new stamp, to the trees on both
+// sides of a move, and nothing else may (or the keeping is for nothing).
+TEST(Transform, TheTreeStampChangesWithTheTreesShapeOnly) {
+    struct Case {
+        const char* what;
+        bool changes;
+        void (*act)(GameObject& root, GameObject& child, GameObject& other);
+    };
+    const Case cases[] = {
+        {"a child leaves", true, [](GameObject&, GameObject& c, GameObject&) { c.transform().SetParent(nullptr); }},
+        {"a child comes", true,
+         [](GameObject& r, GameObject&, GameObject& o) { o.transform().SetParent(&r.transform()); }},
+        {"siblings swap", true, [](GameObject&, GameObject& c, GameObject&) { c.transform().SetAsLastSibling(); }},
+        {"a component comes", true, [](GameObject&, GameObject& c, GameObject&) { c.AddComponent<Marker>(); }},
+        {"a grandchild is renamed", true, [](GameObject&, GameObject& c, GameObject&) { c.SetName("renamed"); }},
+        {"a child is destroyed", true,
+         [](GameObject&, GameObject& c, GameObject&) { Object::Destroy(&c); }},
+        {"a child moves, turns and grows", false,
+         [](GameObject&, GameObject& c, GameObject&) {
+             c.transform().SetLocalPosition({3, 4, 0});
+             c.transform().SetLocalRotationZ(30);
+             c.transform().SetLocalScale({2, 2, 1});
+         }},
+        {"a child is switched off", false, [](GameObject&, GameObject& c, GameObject&) { c.SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runtime rt;
+        GameObject* root = GameObject::Create("root");
+        GameObject* mid = GameObject::Create("mid");
+        mid->transform().SetParent(&root->transform());
+        GameObject* child = GameObject::Create("child");
+        child->transform().SetParent(&mid->transform());
+        GameObject* sibling = GameObject::Create("sibling");
+        sibling->transform().SetParent(&mid->transform());
+        GameObject* other = GameObject::Create("other");
+        const uint64_t before = child->transform().treeStamp(), otherBefore = other->transform().treeStamp();
+        EXPECT_EQ(before, root->transform().treeStamp()) << "one stamp for the whole tree";
+        EXPECT_NE(before, otherBefore) << "another tree, another stamp";
+        c.act(*root, *child, *other);
+        rt.Step(0.0f);
+        EXPECT_EQ(root->transform().treeStamp() != before, c.changes);
+    }
+    // Both trees of a move change, and a new tree never takes an old stamp.
+    Runtime rt;
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    GameObject* moving = GameObject::Create("moving");
+    moving->transform().SetParent(&a->transform());
+    const uint64_t aBefore = a->transform().treeStamp(), bBefore = b->transform().treeStamp();
+    moving->transform().SetParent(&b->transform());
+    EXPECT_NE(a->transform().treeStamp(), aBefore);
+    EXPECT_NE(b->transform().treeStamp(), bBefore);
+    const uint64_t last = std::max(a->transform().treeStamp(), b->transform().treeStamp());
+    EXPECT_GT(GameObject::Create("new")->transform().treeStamp(), last);
 }

@@ -107,4 +107,34 @@ TEST_F(Playback, ASwitchedOffAnimatorWritesNothing) {
     EXPECT_NE(sprite->color, Engine::Color(1, 1, 1, 1));
 }
 
+// Tracks find their objects by path once and keep them: a renamed, a
+// replaced or a newly given part must be what the next frame writes to.
+TEST_F(Playback, TracksFollowTheObjectTheirPathNamesNow) {
+    rt.StepFrames(3, 0.05f);
+    const Engine::Vector3 lampScale = lamp->transform().localScale();
+    ASSERT_GT(lampScale.x, 1.0f);
+
+    // The lamp renamed and another put in its place.
+    lamp->SetName("Old lamp");
+    auto* fresh = Engine::GameObject::Create("Lamp");
+    fresh->transform().SetParent(&animator->transform());
+    rt.StepFrames(2, 0.05f);
+    EXPECT_EQ(lamp->transform().localScale(), lampScale) << "no longer the track's object";
+    EXPECT_GT(fresh->transform().localScale().x, lampScale.x);
+
+    // The colour goes to the sprite renderer while there is one, then to
+    // nothing; a new one takes it up.
+    Engine::Object::Destroy(sprite);
+    rt.Step(0.05f);
+    auto* second = animator->gameObject().AddComponent<Engine::SpriteRenderer>();
+    second->color = {0, 0, 0, 0};
+    rt.Step(0.05f);
+    EXPECT_NE(second->color, Engine::Color(0, 0, 0, 0));
+
+    // The new lamp destroyed: the track has no object and writes nowhere.
+    Engine::Object::Destroy(fresh);
+    rt.StepFrames(3, 0.05f);
+    EXPECT_EQ(lamp->transform().localScale(), lampScale);
+}
+
 } // namespace

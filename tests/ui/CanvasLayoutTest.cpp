@@ -1,8 +1,13 @@
 // Anchored layout on the phone shapes the game ships for and the desktop
 // window: one layout, made for 1080 x 1920, fits them all.
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/CanvasSet.h"
+#include "engine/ui/Image.h"
 #include "tests/ui/UiWorld.h"
 
 using namespace UiTesting;
@@ -100,6 +105,66 @@ TEST_F(UiWorldTest, ConstantPixelSizeKeepsItsFactorAndBadAnchorsAreReported) {
     EXPECT_NE(errors[0].find("anchors must lie between 0 and 1"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("anchorMin lies beyond anchorMax"), std::string::npos) << errors[1];
     EXPECT_LE(rt->anchorMin.x, rt->anchorMax.x);
+}
+
+// The canvas lays out from a list it keeps between frames; whatever
+// changes the tree in between must still be laid out in the next pass as a
+// walk of the tree lays it out (nothing left over for a fresh walk to move).
+TEST_F(UiWorldTest, TheKeptLayoutFollowsEveryChangeOfTheTree) {
+    using Engine::GameObject;
+    using Engine::RectTransform;
+    GameObject* hud = Build(CanvasJson("HUD", 0, kLayout));
+    auto element = [](const char* name, Vector2 at) {
+        GameObject* g = GameObject::Create(name);
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = at;
+        rt->sizeDelta = {10, 10};
+        return g;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Change changes[] = {
+        {"a new element under the page",
+         [&] { element("Badge", {30, 40})->transform().SetParent(&Find("HUD/Page")->transform(), false); }},
+        {"an element moved to another parent",
+         [&] { Find("HUD/Page/Centre")->transform().SetParent(&Find("HUD/TopBar")->transform(), false); }},
+        {"a plain child given a rect",
+         [&] {
+             GameObject* plain = GameObject::Create("Plain");
+             plain->transform().SetParent(&Find("HUD/Corner")->transform(), false);
+             plain->AddComponent<RectTransform>()->anchoredPosition = {7, 9};
+         }},
+        {"a rect moved by its anchors", [&] { Get<RectTransform>("HUD/TopBar/Pause")->anchoredPosition = {-90, 5}; }},
+        {"a Transform written straight", [&] { Find("HUD/Corner")->transform().SetLocalPosition({1, 2, 0}); }},
+        {"siblings reordered", [&] { Find("HUD/TopBar")->transform().SetAsLastSibling(); }},
+        {"an element with children destroyed", [&] { Engine::Object::Destroy(Find("HUD/Page")); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Step();
+        c.act();
+        Step();
+        std::vector<std::pair<Engine::Transform*, Engine::Vector3>> placed;
+        for (RectTransform* rt : hud->GetComponentsInChildren<RectTransform>(true))
+            placed.emplace_back(&rt->transform(), rt->transform().localPosition());
+        hud->GetComponent<RectTransform>()->LayoutChildren();
+        for (const auto& [t, at] : placed) EXPECT_EQ(t->localPosition(), at) << t->gameObject().Path();
+    }
+    EXPECT_NEAR(Find("HUD/TopBar/Centre")->transform().position().x, 540.0f, 0.01f) << "centred on its new parent";
+    EXPECT_EQ(Find("HUD/Page"), nullptr);
+
+    // What is drawn and tapped is gathered from a kept list too.
+    GameObject* late = element("Late", {5, 5});
+    late->transform().SetParent(&hud->transform(), false);
+    auto* image = late->AddComponent<Engine::Image>();
+    Step();
+    bool gathered = false;
+    for (const Engine::CanvasEntry& e : Engine::CanvasSet::Current())
+        for (const Engine::Graphic* g : e.graphics) gathered = gathered || g == image;
+    EXPECT_TRUE(gathered);
 }
 
 } // namespace
