@@ -120,18 +120,29 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return Vector3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
 }
 
+void Transform::KeepTurn() const {
+    if (!_turnStale) return;
+    const float r = rotationZ() * Mathf::Deg2Rad;
+    _worldCos = std::cos(r);
+    _worldSin = std::sin(r);
+    _turnStale = false;
+}
+
 Vector3 Transform::TransformDirection(const Vector3& local) const {
     // Engine::Rotate by the world angle, with its cosine and sine kept.
-    if (_turnStale) {
-        const float r = rotationZ() * Mathf::Deg2Rad;
-        _worldCos = std::cos(r);
-        _worldSin = std::sin(r);
-        _turnStale = false;
-    }
+    KeepTurn();
     const float c = _worldCos, s = _worldSin;
     return {local.x * c - local.y * s, local.x * s + local.y * c, local.z};
 }
-Vector3 Transform::InverseTransformDirection(const Vector3& world) const { return Engine::Rotate(world, -rotationZ()); }
+
+Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
+    // Engine::Rotate by minus the world angle: the cosine of the negated
+    // angle is the kept cosine and its sine the kept sine negated, to the
+    // bit (the maths library's cosine is even and its sine odd).
+    KeepTurn();
+    const float c = _worldCos, s = -_worldSin;
+    return {world.x * c - world.y * s, world.x * s + world.y * c, world.z};
+}
 
 Vector3 Transform::TransformVector(const Vector3& local) const {
     return Vector3(localToWorldMatrix() * glm::vec4(local, 0.0f));

@@ -89,6 +89,8 @@ private:
     friend class Runtime;
     void MarkChanged();
     glm::mat4 LocalMatrix() const;
+    // Makes the kept cosine and sine of the world angle current.
+    void KeepTurn() const;
     std::vector<Transform*>& SiblingList();
 
     Vector3 _localPosition{0, 0, 0};

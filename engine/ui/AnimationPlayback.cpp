@@ -1,5 +1,7 @@
 #include "engine/ui/AnimationPlayback.h"
 
+#include <cstring>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -17,6 +19,10 @@ GameObject* Target(Animator& animator, const std::string& path) {
     Transform* t = animator.transform().Find(path);
     return t ? &t->gameObject() : nullptr;
 }
+
+// Equal to the bit (so -0 is not 0, and a NaN is written again).
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const Vector3& a, const Vector3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
 // A track's object and the parts of it tracks write to, found once.
 struct TrackTarget {
@@ -120,17 +126,27 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
             SetSprite(target, useOther ? other->SampleSprite(otherClip) : track.SampleSprite(clip));
             break;
         case Property::Color: SetColor(target, blended()); break;
+        // A held value is not written again: the transform (and whatever
+        // watches it, the bodies of the physics layer) would only be told
+        // of a change that is none.
         case Property::Scale: {
             const glm::vec4 v = blended();
-            target.object->transform().SetLocalScale({v.x, v.y, v.z});
+            Transform& t = target.object->transform();
+            if (!SameBits(t.localScale(), {v.x, v.y, v.z})) t.SetLocalScale({v.x, v.y, v.z});
             break;
         }
         case Property::Position: {
             const glm::vec4 v = blended();
-            target.object->transform().SetLocalPosition({v.x, v.y, v.z});
+            Transform& t = target.object->transform();
+            if (!SameBits(t.localPosition(), {v.x, v.y, v.z})) t.SetLocalPosition({v.x, v.y, v.z});
             break;
         }
-        case Property::Rotation: target.object->transform().SetLocalRotationZ(blended().x); break;
+        case Property::Rotation: {
+            const float z = blended().x;
+            Transform& t = target.object->transform();
+            if (!SameBits(t.localRotationZ(), z)) t.SetLocalRotationZ(z);
+            break;
+        }
         case Property::Active: {
             const float on = (useOther ? other->Sample(otherClip) : track.Sample(clip)).x;
             if (target.object->activeSelf() != (on >= 0.5f)) {

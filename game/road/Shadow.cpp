@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -143,8 +144,16 @@ Engine::Vector3 Shadow::GetBoundEdge(const Engine::Vector3& lightDir) const {
     const float h = size.y;
     const float lightAngle = std::atan2(lightDir.y, lightDir.x) * RadToDeg;
     const Engine::Vector3 right = box->transform().right();
-    float carAngle = std::atan2(right.y, right.x) * RadToDeg;
-    if (carAngle < 0.0f) carAngle += 180.0f;
+    // A car driving straight keeps its heading: its angle is worked out
+    // again only when the outline has turned.
+    if (std::memcmp(&right, &_headingRight, sizeof right) != 0 || !_headingKnown) {
+        float carAngle = std::atan2(right.y, right.x) * RadToDeg;
+        if (carAngle < 0.0f) carAngle += 180.0f;
+        _headingRight = right;
+        _heading = carAngle;
+        _headingKnown = true;
+    }
+    const float carAngle = _heading;
     const float a = (carAngle - lightAngle) * DegToRad;
     const auto clampTo = [](float v, float limit) {
         const float bound = std::abs(limit);

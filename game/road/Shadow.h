@@ -76,6 +76,11 @@ private:
     // stands (queued, or a wreck) keeps its shadow without reshaping it.
     Pose _shapedPose;
     bool _shapedForPose = false;
+    // The outline's heading folded into [0, 180) degrees, and the outline
+    // axis it was worked out from.
+    mutable Engine::Vector3 _headingRight{0.0f, 0.0f, 0.0f};
+    mutable float _heading = 0.0f;
+    mutable bool _headingKnown = false;
 };
 
 } // namespace Korvane
