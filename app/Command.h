@@ -52,6 +52,15 @@ inline Handover& BeforeParse() {
     return handover;
 }
 
+// Whether the program leaves as soon as its command is done and what it
+// wrote is out (log, output, queued saves), without taking apart what the
+// run built: the headless program, whose every world is gone by then,
+// spends no time freeing memory the system takes back at once.
+inline bool& LeaveWithoutTeardown() {
+    static bool leave = false;
+    return leave;
+}
+
 } // namespace Korvane::App
 
 #define KORVANE_COMMAND_CONCAT_INNER(a, b) a##b

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "app/Command.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ bool NeedsWindowProgram(int argc, char** argv) {
 const bool kHandover = [] {
     Korvane::App::BeforeParse() = [](int argc, char** argv) {
         if (NeedsWindowProgram(argc, argv)) RunWindowProgram(argv);
+        // A headless run is over in a moment: its log is written out as it
+        // ends (and at each warning or error) rather than line by line, and
+        // it leaves without taking its stores and caches apart.
+        Engine::Log::SetFlushEveryLine(false);
+        Korvane::App::LeaveWithoutTeardown() = true;
     };
     return true;
 }();

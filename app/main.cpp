@@ -6,6 +6,8 @@
 // Exit codes: 0 done; 1 the command's own failure (problems found, a save
 // that cannot be read, progress that could not be saved); 2 the command line
 // or a named file or folder is wrong.
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/StartMarks.h"
+#include "engine/platform/BackgroundSaves.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SaveFailures.h"
 
@@ -26,6 +29,21 @@ int ReportSaveFailures(int code) {
     if (!Engine::SaveFailures::Any()) return code;
     std::cerr << "korvane: progress cannot be saved: " << Engine::SaveFailures::Causes().front() << "\n";
     return code == 0 ? 1 : code;
+}
+
+// Ends the run with `code`. Where the program may leave without teardown,
+// the saves still queued reach the disk and the log and the output are
+// written out, and the process ends here.
+int Leave(int code) {
+    if (Korvane::App::LeaveWithoutTeardown()) {
+        if (Engine::BackgroundSaves::Pending() > 0) Engine::BackgroundSaves::Wait();
+        Engine::Log::Flush();
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 } // namespace
@@ -75,11 +93,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::RuntimeError& e) {
-        return ReportSaveFailures(e.get_exit_code());
+        return Leave(ReportSaveFailures(e.get_exit_code()));
     } catch (const CLI::ParseError& e) {
         // One short line instead of the parser's own text and usage hint.
         std::cerr << "korvane: " << e.what() << " (see korvane --help)\n";
-        return 2;
+        return Leave(2);
     }
-    return ReportSaveFailures(0);
+    return Leave(ReportSaveFailures(0));
 }

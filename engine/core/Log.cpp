@@ -37,7 +37,12 @@ struct FileLog {
     std::string path;
     std::shared_ptr<spdlog::logger> logger;
     bool failed = false;
+    bool flushEveryLine = true;
 };
+
+spdlog::level::level_enum FlushLevel(const FileLog& f) {
+    return f.flushEveryLine ? spdlog::level::info : spdlog::level::warn;
+}
 
 FileLog& LogFile() {
     static FileLog file;
@@ -54,7 +59,7 @@ spdlog::logger* OpenFile() {
         f.logger = std::make_shared<spdlog::logger>("korvane-file", sink);
         f.logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
         f.logger->set_level(spdlog::level::info);
-        f.logger->flush_on(spdlog::level::info);
+        f.logger->flush_on(FlushLevel(f));
     } catch (const std::exception& e) {
         f.failed = true;
         if (ConsoleSwitch())
@@ -105,6 +110,18 @@ void Log::SetFile(const std::string& path) {
 }
 
 const std::string& Log::File() { return LogFile().path; }
+
+void Log::SetFlushEveryLine(bool everyLine) {
+    const std::lock_guard lock(WriteLock());
+    FileLog& f = LogFile();
+    f.flushEveryLine = everyLine;
+    if (f.logger) f.logger->flush_on(FlushLevel(f));
+}
+
+void Log::Flush() {
+    const std::lock_guard lock(WriteLock());
+    if (FileLog& f = LogFile(); f.logger) f.logger->flush();
+}
 
 Log::Capture::Capture() {
     const std::lock_guard lock(WriteLock());

@@ -33,6 +33,14 @@ public:
     // leaves the console as the only output.
     static void SetFile(const std::string& path);
     static const std::string& File();
+    // Whether each line reaches the file as it is written (the default: a
+    // window that is killed keeps its log to the last line). Off, plain
+    // lines wait in the file's buffer until a warning or an error, a full
+    // buffer, Flush() or the file's closing writes them out: a headless run
+    // that logs a few dozen lines makes one write instead of one per line.
+    static void SetFlushEveryLine(bool everyLine);
+    // Writes out what the file's buffer holds.
+    static void Flush();
 
     // While alive, records every line written. Captures nest: each sees the
     // lines written during its own lifetime.

@@ -205,6 +205,46 @@ TEST(HeadlessProgram, BothProgramsPlayAndReplayAlike) {
     fs::remove_all(data);
 }
 
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The headless program leaves as soon as its command is done, its log
+// written out at the end instead of line by line: what the window program
+// (which takes everything apart and writes each line at once) leaves in a
+// data folder, it leaves too, down to the log's last line.
+TEST(HeadlessProgram, BothProgramsLeaveTheSameSavesAndLog) {
+    const fs::path data = fs::temp_directory_path() / ("korvane-leave-" + std::to_string(::getpid()));
+    const fs::path folders[2] = {data / "a", data / "b"};
+    const fs::path programs[2] = {kHeadless, kWindow};
+    for (int p = 0; p < 2; ++p) {
+        fs::create_directories(folders[p]);
+        const std::string program = "SDL_AUDIODRIVER=dummy " + Quoted(programs[p]) + " --data-dir " + Quoted(folders[p]);
+        for (const std::string args : {" autoplay --level 1 --seed 1", " autoplay --level 2 --seed 1 --chaos",
+                                       " autoplay --level 99", " progress"}) {
+            const ProgramRun run = Shell(program + args);
+            ASSERT_NE(run.exitCode, -1) << programs[p] << args;
+        }
+    }
+    // Times, the folder and the cloud account's random id differ by run.
+    const auto comparable = [](std::string text, const fs::path& folder) {
+        text = std::regex_replace(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+ )"), "");
+        text = std::regex_replace(text, std::regex(R"([0-9a-f]{14,16})"), "ID");
+        for (size_t at; (at = text.find(folder.string())) != std::string::npos;) text.replace(at, folder.string().size(), "DATA");
+        return text;
+    };
+    for (const std::string file : {"progress.ank", "Backup_progress.ank", "prefs.json", "cloud/variables.json", "korvane.log"}) {
+        ASSERT_TRUE(fs::exists(folders[0] / file)) << file;
+        EXPECT_EQ(comparable(FileText(folders[0] / file), folders[0]), comparable(FileText(folders[1] / file), folders[1]))
+            << file;
+    }
+    const std::string log = FileText(folders[0] / "korvane.log");
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n') << "the log's last line is cut";
+    fs::remove_all(data);
+}
+
 TEST(HeadlessProgram, WindowRunsWithoutTheWindowProgramFailWithItsPath) {
     const fs::path alone = fs::temp_directory_path() / ("korvane-alone-" + std::to_string(::getpid()));
     fs::create_directories(alone);
