@@ -157,14 +157,15 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
     wo.width = width;
     wo.height = height;
     wo.vsync = !o.noVsync;
-    const std::vector<std::string> firstFrameShaders{"Sprites/Default", "UI/Text"};
-    for (const auto& shader : firstFrameShaders) Engine::ShaderSource::Find(shader);
+    // The first screen's pictures and its texts' glyphs.
+    const std::vector<Engine::GLRenderer::FirstDraw> firstDraws{{"Sprites/Default", false}, {"UI/Text", true}};
+    for (const auto& draw : firstDraws) Engine::ShaderSource::Find(draw.shader);
     Engine::Screen::SetSize(width, height);
-    Engine::WindowStart opening(wo, [&renderer, &firstFrameShaders](Engine::Window& w) {
+    Engine::WindowStart opening(wo, [&renderer, &firstDraws](Engine::Window& w) {
         renderer = std::make_unique<Engine::GLRenderer>(&w);
         int dw = 0, dh = 0;
         w.DrawableSize(dw, dh);
-        renderer->Prepare(dw, dh, firstFrameShaders);
+        renderer->Prepare(dw, dh, firstDraws);
     });
     // Whatever happens below, the window is taken back before the renderer
     // made for it goes.

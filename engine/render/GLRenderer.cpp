@@ -19,6 +19,7 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShaderSource.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowStart.h"
 
 namespace Engine {
 namespace {
@@ -125,7 +126,10 @@ GLRenderer::GLRenderer(Window* window, bool gles)
     // A quarter of a second at 60 frames a second: long enough that an
     // element scaling in is drawn sharp once it settles, not at each step.
     _cache.SetSettleFrames(15);
-    ResidentPages::StartTrimming(); // the driver's compiler code (see there)
+    // The driver's compiler code (see there). Not while a window opens on
+    // its own thread: its start would map that code again and again (see
+    // WindowStart).
+    if (!WindowStart::OnOpeningThread()) ResidentPages::StartTrimming();
     glGenVertexArrays(1, &_vao);
     glGenVertexArrays(1, &_emptyVao);
     glGenBuffers(1, &_vbo);
@@ -423,11 +427,13 @@ void GLRenderer::DrawOverlay() {
     DrawBatches(_overlay, ortho);
 }
 
-void GLRenderer::Prepare(int width, int height, const std::vector<std::string>& shaders) {
+void GLRenderer::Prepare(int width, int height, const std::vector<FirstDraw>& draws) {
     if (!_frame.Ensure(width, height)) return;
-    // One small quad per shader and kind of picture (colour pages, one-
-    // channel glyph pages), in the blend state of every draw (the pages
-    // themselves go up with the first frame, once its pictures are in).
+    // One small quad per shader, on the kind of picture it draws from
+    // (colour pages, one-channel glyph pages), in the blend state of every
+    // draw: the software GL builds drawing code per shader and kind of
+    // picture (the pages themselves go up with the first frame, once its
+    // pictures are in).
     uint32_t textures[2] = {0, 0};
     glGenTextures(2, textures);
     for (int i = 0; i < 2; ++i) {
@@ -456,28 +462,25 @@ void GLRenderer::Prepare(int width, int height, const std::vector<std::string>& 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     const glm::mat4 identity(1.0f);
-    for (const auto& name : shaders) ProgramFor(name);
+    for (const auto& draw : draws) ProgramFor(draw.shader);
     StartMarks::Note("shaders compiled");
-    for (const auto& name : shaders) {
-        ShaderProgram* program = ProgramFor(name);
+    for (const auto& draw : draws) {
+        ShaderProgram* program = ProgramFor(draw.shader);
         if (!program) continue;
         glUseProgram(program->id());
         glUniformMatrix4fv(program->Uniform("_ViewProj"), 1, GL_FALSE, glm::value_ptr(identity));
         glUniform1i(program->Uniform("_MainTex"), 0);
         glUniform2f(program->Uniform("_ScreenSize"), static_cast<float>(_frame.width()), static_cast<float>(_frame.height()));
-        for (const uint32_t texture : textures) {
-            if (program->backdrop()) {
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, textures[0]);
-                glUniform1i(program->Uniform("_BackdropTex"), 1);
-            }
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        if (program->backdrop()) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, textures[0]);
+            glUniform1i(program->Uniform("_BackdropTex"), 1);
         }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures[draw.coverage ? 1 : 0]);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
-    glFinish();
     StartMarks::Note("shaders drawn");
     // Uniforms written here are no material's: the first real draw of each
     // program sets its own.
@@ -485,8 +488,8 @@ void GLRenderer::Prepare(int width, int height, const std::vector<std::string>& 
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     // The copy to the window (its first one makes the window's buffers).
+    // Nothing waits for the drawing to end: the first frame queues behind it.
     Present();
-    glFinish();
     StartMarks::Note("first copy to the window");
     glDeleteTextures(2, textures);
 }

@@ -44,12 +44,18 @@ public:
 
     void Render() override;
 
+    // A draw the first frame makes: its shader, and whether it draws from a
+    // one-channel (coverage) picture such as a glyph page, else a colour one.
+    struct FirstDraw {
+        std::string shader;
+        bool coverage = false;
+    };
     // Gets the GL side of a first frame done ahead of it: the frame picture
-    // at `width` x `height`, the atlas pages, and each of `shaders`
-    // compiled and drawn once (a software GL builds its drawing code on a
-    // shader's first draw). Runs on the thread that opens the window, so it
-    // touches nothing but this renderer and GL.
-    void Prepare(int width, int height, const std::vector<std::string>& shaders);
+    // at `width` x `height`, each of `draws` compiled and drawn once (a
+    // software GL builds its drawing code on a shader's first draw from a
+    // kind of picture), and the first copy to the window. Runs on the thread
+    // that opens the window, so it touches nothing but this renderer and GL.
+    void Prepare(int width, int height, const std::vector<FirstDraw>& draws);
 
     // Skipping frames keeps a fast-forward cheap; the world runs the same.
     void SetEnabled(bool enabled) { _enabled = enabled; }

@@ -7,9 +7,13 @@
 #include "engine/render/Camera.h"
 
 namespace Engine {
+namespace {
+thread_local bool t_opening = false;
+} // namespace
+
+bool WindowStart::OnOpeningThread() { return t_opening; }
 
 WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
-    ResidentPages::StartTrimming(); // the driver's start runs much code once
     // SDL's first start of a subsystem connects to the session's message
     // bus, loading its library: done before the driver loads, as the loader
     // takes one library at a time and the driver's take long to link. The
@@ -22,10 +26,15 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
     // The thread writes only its own members; Take() reads them after the
     // join.
     _thread = std::thread([this, options, prepare = std::move(prepare)] {
+        t_opening = true;
         // The GL library would wait for the loader anyway.
         _driver.Wait();
         _window = Window::Open(options, _error);
         if (!_window) return;
+        // Loading the driver and starting GL ran much code once (the
+        // compiler library's set-up above all): it stops counting to the
+        // resident memory, dropped beside the rest of the start.
+        _dropping = std::thread([] { ResidentPages::DropCodePages(); });
         if (prepare) prepare(*_window);
         StartMarks::Note("window ready");
         _window->ReleaseContext();
@@ -34,7 +43,10 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
 
 WindowStart::~WindowStart() {
     if (_thread.joinable()) _thread.join();
+    if (_dropping.joinable()) _dropping.join();
     if (!_taken) {
+        // Taken only to be closed on this thread, as it was made.
+        _closing = true;
         std::string ignored;
         Take(ignored);
     }
@@ -42,6 +54,7 @@ WindowStart::~WindowStart() {
 
 std::unique_ptr<Window> WindowStart::Take(std::string& error) {
     if (_thread.joinable()) _thread.join();
+    if (_dropping.joinable()) _dropping.join();
     if (_taken) {
         error = "the window was taken already";
         return nullptr;
@@ -52,6 +65,8 @@ std::unique_ptr<Window> WindowStart::Take(std::string& error) {
         if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // From here on code pages are dropped as usual, beside the first frame.
+    if (!_closing) ResidentPages::StartTrimming();
     _window->MakeCurrent();
     int dw = 0, dh = 0;
     _window->DrawableSize(dw, dh);

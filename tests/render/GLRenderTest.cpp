@@ -300,14 +300,16 @@ TEST(GLRenderStart, AWindowOpenedOnItsOwnThreadDrawsTheSameFrame) {
     o.vsync = false;
     std::unique_ptr<Engine::GLRenderer> made;
     std::thread::id openedOn;
+    bool openingThreadKnown = false;
     Engine::ShaderSource::Find("Sprites/Default");
     std::string error;
     std::unique_ptr<Engine::Window> window;
     {
         Engine::WindowStart start(o, [&](Engine::Window& w) {
             openedOn = std::this_thread::get_id();
+            openingThreadKnown = Engine::WindowStart::OnOpeningThread();
             made = std::make_unique<Engine::GLRenderer>(&w);
-            made->Prepare(200, 200, {"Sprites/Default", "UI/Text"});
+            made->Prepare(200, 200, {{"Sprites/Default", false}, {"UI/Text", true}});
         });
         window = start.Take(error);
         ASSERT_TRUE(window) << error;
@@ -316,6 +318,9 @@ TEST(GLRenderStart, AWindowOpenedOnItsOwnThreadDrawsTheSameFrame) {
         EXPECT_FALSE(again.empty());
     }
     EXPECT_NE(openedOn, std::this_thread::get_id());
+    // The renderer made there leaves the dropping of code pages to Take().
+    EXPECT_TRUE(openingThreadKnown);
+    EXPECT_FALSE(Engine::WindowStart::OnOpeningThread());
     ASSERT_TRUE(made);
     {
         Engine::Runtime rt;
