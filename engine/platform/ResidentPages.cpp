@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace Engine {
@@ -71,6 +73,22 @@ int DropObject(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
+// A debugger's breakpoints are private copies of code pages; dropping them
+// would take the breakpoints away. Nothing is dropped while one is attached.
+bool Traced() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "TracerPid:") {
+            long pid = 0;
+            status >> pid;
+            return pid != 0;
+        }
+        status.ignore(4096, '\n');
+    }
+    return false;
+}
+
 } // namespace
 
 bool ResidentPages::Enabled() {
@@ -79,7 +97,7 @@ bool ResidentPages::Enabled() {
 }
 
 size_t ResidentPages::DropCodePages() {
-    if (!Enabled()) return 0;
+    if (!Enabled() || Traced()) return 0;
     Walk walk;
     const long page = sysconf(_SC_PAGESIZE);
     if (page > 0) walk.page = static_cast<uintptr_t>(page);

@@ -16,8 +16,9 @@
 // Only pages that are still the file's own are dropped: the segments that
 // cannot be written, less the part the loader relocates and then seals
 // (those pages are private copies; dropping one would undo its
-// relocations), and no library that patches its own code at load. The walk
-// holds the loader's lock, so no library comes or goes meanwhile.
+// relocations), no library that patches its own code at load, and nothing
+// while a debugger is attached (its breakpoints are private copies too).
+// The walk holds the loader's lock, so no library comes or goes meanwhile.
 
 #include <cstddef>
 

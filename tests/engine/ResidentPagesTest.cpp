@@ -14,6 +14,9 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -90,4 +93,20 @@ TEST(ResidentPages, TheTrimmingThreadKeepsDroppingThem) {
         EXPECT_LT(lowest, touched) << "round " << round;
         EXPECT_EQ(LibraryWork(), expected);
     }
+}
+
+// A debugger's breakpoints live in private copies of code pages: while one
+// is attached, nothing is dropped.
+TEST(ResidentPages, NothingIsDroppedUnderADebugger) {
+    unsetenv("KORVANE_KEEP_PAGES");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(2);
+        _exit(ResidentPages::DropCodePages() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "pages were dropped with a tracer attached";
 }
