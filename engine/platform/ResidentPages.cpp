@@ -107,8 +107,14 @@ size_t ResidentPages::DropCodePages() {
 
 namespace {
 
+// Looks at the resident file pages often (a small read) and drops them when
+// they have grown by GrowthKiB since the last drop, and at least once a
+// second.
 class Trimmer {
 public:
+    static constexpr int PollMilliseconds = 20;
+    static constexpr int GrowthKiB = 8 * 1024;
+
     Trimmer() : _thread([this] { Run(); }) {}
     ~Trimmer() {
         {
@@ -120,14 +126,30 @@ public:
     }
 
 private:
+    // Resident pages of files (and shared memory), from /proc/self/statm;
+    // -1 where it cannot be read.
+    static long ResidentFilePages() {
+        std::ifstream statm("/proc/self/statm");
+        long size = 0, resident = 0, shared = -1;
+        if (!(statm >> size >> resident >> shared)) return -1;
+        return shared;
+    }
+
     void Run() {
         using namespace std::chrono;
-        const auto start = steady_clock::now();
+        const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
+        const long growth = static_cast<long>(GrowthKiB) * 1024 / page;
         std::unique_lock lock(_mutex);
+        auto lastDrop = steady_clock::time_point{};
+        long afterDrop = 0;
         while (!_stop) {
-            ResidentPages::DropCodePages();
-            const auto period = steady_clock::now() - start < seconds(5) ? milliseconds(50) : milliseconds(500);
-            _wake.wait_for(lock, period, [this] { return _stop; });
+            const long now = ResidentFilePages();
+            if ((now >= 0 && now - afterDrop > growth) || steady_clock::now() - lastDrop >= seconds(1)) {
+                ResidentPages::DropCodePages();
+                afterDrop = ResidentFilePages();
+                lastDrop = steady_clock::now();
+            }
+            _wake.wait_for(lock, milliseconds(PollMilliseconds), [this] { return _stop; });
         }
     }
 

@@ -7,9 +7,10 @@
 // The software GL driver is the reason: loading it, making its context and
 // compiling a program touch tens of megabytes of its compiler's code, most
 // of which the next frames do not run. The window program keeps a thread
-// that drops them (StartTrimming): every 50 ms in the first seconds, when
-// most programs are compiled, then twice a second, so the compiler's code
-// counts only for what it ran in the last moment. The kernel does the same
+// that drops them (StartTrimming): it looks at the resident file pages
+// every 20 ms and drops them when they have grown by 8 MB since the last
+// drop (a program being compiled), and once a second in any case, so the
+// compiler's code counts only for what it ran in the last moment. The kernel does the same
 // to a running program's pages when memory runs short; a thread running
 // that code meanwhile only maps the page again.
 //

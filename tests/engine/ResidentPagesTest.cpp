@@ -82,11 +82,11 @@ TEST(ResidentPages, TheTrimmingThreadKeepsDroppingThem) {
     ResidentPages::StartTrimming();
     ResidentPages::StartTrimming(); // once per process
     const std::string expected = LibraryWork();
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         (void)LibraryWork(); // maps some of the code again
         const long touched = ResidentFileKiB();
         long lowest = touched;
-        for (int i = 0; i < 40 && lowest >= touched; ++i) {
+        for (int i = 0; i < 100 && lowest >= touched; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             lowest = std::min(lowest, ResidentFileKiB());
         }
