@@ -149,33 +149,44 @@ float TrafficPlanner::Polyline::Project(const Vector2& q, float* distance) const
 
 // The nearest point to `q` of the segments starting at points first to
 // last - 2: the first segment met at the least distance wins, exactly as a
-// plain walk over them would find it. A segment is only measured when its
-// run's box is near enough to hold a point nearer than the best so far
-// (with a margin far above the rounding of the distances), and its root is
-// only taken when its squared distance is below the best one's.
-void TrafficPlanner::Polyline::Nearest(const Vector2& q, size_t first, size_t last, float& best,
+// plain walk over them would find it. A run of segments is skipped when its
+// box lies farther than a distance some segment is known to reach (segment
+// `hint`'s at first, then the best so far), with a margin far above the
+// rounding of the distances: no segment in it can be the nearest. A
+// segment's root is only taken when its squared distance is below the best
+// one's.
+void TrafficPlanner::Polyline::Nearest(const Vector2& q, size_t first, size_t last, size_t hint, float& best,
                                        float& bestArc) const {
     constexpr float Slack = 1e-3f;
+    const auto segmentDistance = [&](size_t i, float& f) {
+        const Vector2 a = _points[i], ab = _points[i + 1] - a;
+        const float len2 = glm::dot(ab, ab);
+        f = len2 > 0.0f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const Vector2 v = q - (a + ab * f);
+        return glm::dot(v, v);
+    };
+    float bound = Infinity;
+    if (hint + 1 < last && hint >= first) {
+        float f = 0.0f;
+        bound = std::sqrt(segmentDistance(hint, f));
+    }
     float bestSquared = Infinity;
     size_t i = first;
     while (i + 1 < last) {
         const size_t chunk = i / ChunkSize;
         const size_t chunkEnd = std::min(last - 1, (chunk + 1) * ChunkSize);
-        if (best < Infinity) {
+        if (const float known = std::min(bound, best); known < Infinity) {
             const ChunkBox& box = _chunks[chunk];
             const Vector2 outside = glm::max(glm::max(box.lo - q, q - box.hi), Vector2{0.0f, 0.0f});
-            const float reach = best + Slack * (1.0f + best);
+            const float reach = known + Slack * (1.0f + known);
             if (glm::dot(outside, outside) > reach * reach) {
                 i = chunkEnd;
                 continue;
             }
         }
         for (; i < chunkEnd; ++i) {
-            const Vector2 a = _points[i], ab = _points[i + 1] - a;
-            const float len2 = glm::dot(ab, ab);
-            const float f = len2 > 0.0f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-            const Vector2 v = q - (a + ab * f);
-            const float squared = glm::dot(v, v);
+            float f = 0.0f;
+            const float squared = segmentDistance(i, f);
             if (squared >= bestSquared) continue; // its root cannot be below the best
             const float d = std::sqrt(squared);
             if (d < best) {
@@ -196,7 +207,15 @@ float TrafficPlanner::Polyline::ProjectNear(const Vector2& q, float around, floa
         last = std::min(_points.size(),
                         static_cast<size_t>(std::upper_bound(_arc.begin(), _arc.end(), around + window) - _arc.begin()) + 1);
     }
-    Nearest(q, first, last, best, bestArc);
+    // The segment at `around` most likely holds the nearest point (a car
+    // seen a frame ago is close to where it was): its distance bounds the
+    // search from the start.
+    size_t hint = first;
+    if (window < Infinity && !_arc.empty()) {
+        const size_t at = static_cast<size_t>(std::upper_bound(_arc.begin(), _arc.end(), around) - _arc.begin());
+        hint = std::clamp(at > 0 ? at - 1 : 0, first, last > 1 ? last - 2 : first);
+    }
+    Nearest(q, first, last, hint, best, bestArc);
     if (_points.size() == 1) best = glm::length(q - _points[0]);
     if (distance) *distance = best;
     return bestArc;

@@ -78,11 +78,11 @@ public:
         // Segments [i, i + 1] in runs of ChunkSize: the box around a run's
         // points, so that a search skips the runs that cannot beat the
         // nearest point found so far.
-        static constexpr size_t ChunkSize = 16;
+        static constexpr size_t ChunkSize = 4;
         struct ChunkBox {
             Engine::Vector2 lo, hi;
         };
-        void Nearest(const Engine::Vector2& q, size_t first, size_t last, float& best, float& bestArc) const;
+        void Nearest(const Engine::Vector2& q, size_t first, size_t last, size_t hint, float& best, float& bestArc) const;
 
         std::vector<Engine::Vector2> _points;
         std::vector<float> _arc;
