@@ -1,6 +1,7 @@
 #include "game/bot/ScratchDataFolder.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -18,6 +19,18 @@ namespace {
 
 std::atomic<int> counter{0};
 
+// Where scratch folders go: the temporary folder the user named (TMPDIR);
+// else the memory-backed /dev/shm where it is a writable folder, since a
+// run makes, replaces and removes a few dozen small files there without a
+// disk's journal (a third of a bot run's system time on /tmp); else the
+// system's temporary folder.
+std::filesystem::path ScratchRoot() {
+    if (const char* named = std::getenv("TMPDIR"); named && *named) return std::filesystem::temp_directory_path();
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 // The stores loaded from one folder do not belong to another.
 void Forget() {
     SavedData::GameProgress::Unload();
@@ -32,7 +45,7 @@ ScratchDataFolder::ScratchDataFolder(bool copyCurrent)
     // before the folder is copied or left.
     Engine::BackgroundSaves::Wait();
     const std::string name = "korvane-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    _path = std::filesystem::temp_directory_path() / name;
+    _path = ScratchRoot() / name;
     std::error_code ec;
     std::filesystem::remove_all(_path, ec);
     std::filesystem::create_directories(_path, ec);
