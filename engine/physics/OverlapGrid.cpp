@@ -1,6 +1,7 @@
 #include "engine/physics/OverlapGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <box2d/b2_fixture.h>
@@ -25,38 +26,66 @@ bool OverlapGrid::Finite(const b2AABB& a) {
 const OverlapGrid::Cell* OverlapGrid::FindCell(int64_t key) const {
     if (_table.empty()) return nullptr;
     const size_t mask = _table.size() - 1;
-    for (size_t i = static_cast<size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 20) & mask;;
-         i = (i + 1) & mask) {
-        const int32_t at = _table[i];
-        if (at < 0) return nullptr;
-        if (_cells[static_cast<size_t>(at)].key == key) return &_cells[static_cast<size_t>(at)];
+    for (size_t i = HomeOf(key);; i = (i + 1) & mask) {
+        const Cell& cell = _table[i];
+        if (!cell.used) return nullptr;
+        if (cell.key == key) return &cell;
     }
 }
 
 OverlapGrid::Cell& OverlapGrid::CellAt(int64_t key) {
-    if ((_cells.size() + 1) * 2 > _table.size()) Grow();
+    if ((_cellCount + 1) * 2 > _table.size()) Grow();
     const size_t mask = _table.size() - 1;
-    for (size_t i = static_cast<size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 20) & mask;;
-         i = (i + 1) & mask) {
-        const int32_t at = _table[i];
-        if (at < 0) {
-            _table[i] = static_cast<int32_t>(_cells.size());
-            Cell& cell = _cells.emplace_back();
+    for (size_t i = HomeOf(key);; i = (i + 1) & mask) {
+        Cell& cell = _table[i];
+        if (!cell.used) {
+            cell.used = true;
             cell.key = key;
+            ++_cellCount;
             return cell;
         }
-        if (_cells[static_cast<size_t>(at)].key == key) return _cells[static_cast<size_t>(at)];
+        if (cell.key == key) return cell;
     }
 }
 
 void OverlapGrid::Grow() {
     // Cells stay once made (a road keeps its traffic); only the table grows.
-    _table.assign(std::max<size_t>(64, _table.size() * 2), -1);
+    std::vector<Cell> old = std::move(_table);
+    _table = std::vector<Cell>(std::max<size_t>(64, old.size() * 2));
+    _shift = 64 - std::countr_zero(_table.size());
     const size_t mask = _table.size() - 1;
-    for (size_t c = 0; c < _cells.size(); ++c) {
-        size_t i = static_cast<size_t>(static_cast<uint64_t>(_cells[c].key) * 0x9E3779B97F4A7C15ull >> 20) & mask;
-        while (_table[i] >= 0) i = (i + 1) & mask;
-        _table[i] = static_cast<int32_t>(c);
+    for (Cell& cell : old) {
+        if (!cell.used) continue;
+        size_t i = HomeOf(cell.key);
+        while (_table[i].used) i = (i + 1) & mask;
+        _table[i] = std::move(cell);
+    }
+}
+
+void OverlapGrid::SetMoving(int handle, bool moving) {
+    Slot& s = _slots[static_cast<size_t>(handle)];
+    if (moving == (s.movingIndex >= 0)) return;
+    if (moving) {
+        s.movingIndex = static_cast<int32_t>(_moving.size());
+        _moving.push_back(handle);
+        return;
+    }
+    const int last = _moving.back();
+    _moving[static_cast<size_t>(s.movingIndex)] = last;
+    _slots[static_cast<size_t>(last)].movingIndex = s.movingIndex;
+    _moving.pop_back();
+    s.movingIndex = -1;
+}
+
+void OverlapGrid::RefreshMoving(float margin) {
+    // A pass over every moving fixture: the boxes are fetched a few
+    // fixtures ahead so their reads overlap instead of waiting in turn.
+    constexpr size_t kAhead = 8;
+    const size_t n = _moving.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(_slots[static_cast<size_t>(_moving[i + 2 * kAhead])].fixture);
+        if (i + kAhead < n) __builtin_prefetch(&_slots[static_cast<size_t>(_moving[i + kAhead])].fixture->GetAABB(0));
+        Refresh(_moving[i], margin);
     }
 }
 
@@ -129,6 +158,7 @@ int OverlapGrid::Insert(b2Fixture* fixture, int layer, float margin) {
     s.sensor = fixture->IsSensor();
     s.used = true;
     File(handle);
+    SetMoving(handle, margin > 0.0f);
     ++_live;
     return handle;
 }
@@ -136,6 +166,7 @@ int OverlapGrid::Insert(b2Fixture* fixture, int layer, float margin) {
 void OverlapGrid::Remove(int handle) {
     if (handle < 0 || static_cast<size_t>(handle) >= _slots.size() || !_slots[static_cast<size_t>(handle)].used) return;
     Unfile(handle);
+    SetMoving(handle, false);
     _slots[static_cast<size_t>(handle)] = Slot{};
     _free.push_back(handle);
     --_live;
@@ -145,6 +176,7 @@ void OverlapGrid::Refresh(int handle, float margin) {
     if (handle < 0 || static_cast<size_t>(handle) >= _slots.size()) return;
     Slot& s = _slots[static_cast<size_t>(handle)];
     if (!s.used) return;
+    SetMoving(handle, margin > 0.0f);
     const b2AABB now = s.fixture->GetAABB(0);
     if (s.box.Contains(now)) return;
     b2AABB box = now;
@@ -184,8 +216,9 @@ void OverlapGrid::Clear() {
     _slots.clear();
     _free.clear();
     _wide.clear();
-    _cells.clear();
     _table.clear();
+    _cellCount = 0;
+    _moving.clear();
     _live = 0;
 }
 

@@ -39,6 +39,8 @@ public:
     void Remove(int handle);
     // Files the fixture again if its broad-phase box has left the stored one.
     void Refresh(int handle, float margin);
+    // Refresh() of every fixture filed with a margin, with `margin`.
+    void RefreshMoving(float margin);
     void SetLayer(int handle, int layer);
     void Clear();
 
@@ -65,9 +67,13 @@ private:
         bool sensor = false;
         bool wide = false;
         bool used = false;
+        int32_t movingIndex = -1; // place in _moving, or -1
     };
+    // The table holds the cells themselves, each key beside its items, so
+    // a search reads no cell but the one it finds.
     struct Cell {
         int64_t key = 0;
+        bool used = false;
         std::vector<Item> items;
     };
     static constexpr uint32_t SensorBit = 0x80000000u;
@@ -87,18 +93,27 @@ private:
     }
     static bool Finite(const b2AABB& a);
 
+    // Where a cell's key starts its search in the table: the top bits of
+    // a Fibonacci hash, which mix both coordinates.
+    size_t HomeOf(int64_t key) const {
+        return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> _shift);
+    }
     const Cell* FindCell(int64_t key) const;
     Cell& CellAt(int64_t key);
     void Grow();
     void File(int handle);
     void Unfile(int handle);
     Item ItemOf(int handle) const;
+    void SetMoving(int handle, bool moving);
 
     std::vector<Slot> _slots;
     std::vector<int> _free;
     std::vector<int> _wide;
-    std::vector<Cell> _cells;
-    std::vector<int32_t> _table; // open addressing: index into _cells, or -1
+    std::vector<Cell> _table; // open addressing
+    size_t _cellCount = 0;
+    // Handles of the fixtures filed with a margin (they move with their body).
+    std::vector<int> _moving;
+    int _shift = 64;
     int _live = 0;
 };
 

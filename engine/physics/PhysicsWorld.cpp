@@ -38,6 +38,9 @@ float MarginOf(const b2Body& body) {
     return body.GetType() == b2_staticBody ? 0.0f : OverlapGrid::MovingMargin;
 }
 
+// How many objects ahead the passes over every collider or body fetch.
+constexpr size_t kAhead = 8;
+
 bool InMask(int layerMask, int layer) {
     return layer >= 0 && layer < 32 && ((static_cast<uint32_t>(layerMask) >> layer) & 1u) != 0;
 }
@@ -195,6 +198,7 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
     c._layer = c.gameObject().layer();
     c._worldIndex = _colliders.size();
     _colliders.push_back(&c);
+    _colliderTransforms.push_back(c._transform);
     // Attached at the next step or query, once the whole object (and its
     // body, wherever it sits in the component list) has woken up.
     c._pendingAttach = true;
@@ -227,8 +231,10 @@ void PhysicsWorld::RemoveCollider(Collider2D& c, bool silent) {
     }
     Collider2D* last = _colliders.back();
     _colliders[c._worldIndex] = last;
+    _colliderTransforms[c._worldIndex] = last->_transform;
     last->_worldIndex = c._worldIndex;
     _colliders.pop_back();
+    _colliderTransforms.pop_back();
     c._world = nullptr;
     // The collider has left: the triggers it was in (and those that were in
     // it) hear it go now; it hears nothing itself, as it is out of the world.
@@ -406,14 +412,9 @@ void PhysicsWorld::BodyMoved(b2Body& body) {
 void PhysicsWorld::RefreshMovingOverlaps() {
     if (!_overlapsStale) return;
     _overlapsStale = false;
-    // Only bodies that are not static move in a step; their colliders are
-    // the ones listed on them.
-    for (const Rigidbody2D* rb : _bodies) {
-        const b2Body* body = rb->_b2;
-        if (!body || body->GetType() == b2_staticBody) continue;
-        for (const Collider2D* c : rb->_colliders)
-            if (c->_fixture) _overlaps.Refresh(c->_overlapSlot, OverlapGrid::MovingMargin);
-    }
+    // Only bodies that are not static move in a step: their fixtures are
+    // the ones filed with a margin.
+    _overlaps.RefreshMoving(OverlapGrid::MovingMargin);
 }
 
 void PhysicsWorld::AddBody(Rigidbody2D& rb) {
@@ -422,6 +423,7 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     rb._transform = &rb.transform();
     rb._worldIndex = _bodies.size();
     _bodies.push_back(&rb);
+    _bodyTransforms.push_back(rb._transform);
 
     const Transform& t = rb.transform();
     const Vector3 p = t.position();
@@ -475,8 +477,10 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb, bool silent) {
     }
     Rigidbody2D* last = _bodies.back();
     _bodies[rb._worldIndex] = last;
+    _bodyTransforms[rb._worldIndex] = last->_transform;
     last->_worldIndex = rb._worldIndex;
     _bodies.pop_back();
+    _bodyTransforms.pop_back();
     rb._world = nullptr;
 }
 
@@ -519,9 +523,14 @@ void PhysicsWorld::PrepareStep(float seconds) {
     _changed.clear();
     // Colliders first: a moved child changes its body's shape, a moved
     // static collider moves its own body.
-    for (Collider2D* c : _colliders) {
-        Transform& t = *c->_transform;
+    // Most objects stand still between steps: the flags are fetched a few
+    // objects ahead so their reads overlap instead of waiting in turn.
+    const size_t colliders = _colliders.size();
+    for (size_t i = 0; i < colliders; ++i) {
+        if (i + kAhead < colliders) __builtin_prefetch(&_colliderTransforms[i + kAhead]->hasChanged);
+        Transform& t = *_colliderTransforms[i];
         if (!t.hasChanged) continue;
+        Collider2D* c = _colliders[i];
         _changed.push_back(&t);
         if (b2Body* own = c->_staticBody) {
             const Vector3 p = t.position();
@@ -533,9 +542,15 @@ void PhysicsWorld::PrepareStep(float seconds) {
         }
         ApplyShape(*c);
     }
-    for (Rigidbody2D* rb : _bodies) {
+    const size_t bodies = _bodies.size();
+    for (size_t i = 0; i < bodies; ++i) {
+        if (i + kAhead < bodies) {
+            __builtin_prefetch(&_bodyTransforms[i + kAhead]->hasChanged);
+            __builtin_prefetch(&_bodies[i + kAhead]->_hasMovePosition);
+        }
+        Rigidbody2D* rb = _bodies[i];
         b2Body* body = rb->_b2;
-        Transform& t = *rb->_transform;
+        Transform& t = *_bodyTransforms[i];
         if (t.hasChanged) {
             _changed.push_back(&t);
             const Vector3 p = t.position();
@@ -584,7 +599,19 @@ void PhysicsWorld::PrepareStep(float seconds) {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody2D* rb : _bodies) {
+    const size_t bodies = _bodies.size();
+    for (size_t i = 0; i < bodies; ++i) {
+        // Each body's own record two rounds ahead, its Box2D body one round.
+        if (i + 2 * kAhead < bodies) {
+            __builtin_prefetch(&_bodies[i + 2 * kAhead]->_b2);
+            __builtin_prefetch(&_bodies[i + 2 * kAhead]->_hasMovePosition);
+        }
+        if (i + kAhead < bodies) {
+            const char* ahead = reinterpret_cast<const char*>(_bodies[i + kAhead]->_b2);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        Rigidbody2D* rb = _bodies[i];
         b2Body* body = rb->_b2;
         if (rb->_hasMovePosition) {
             body->SetLinearVelocity(ToB2(rb->_velocityBeforeMove));

@@ -172,7 +172,9 @@ private:
     std::unique_ptr<b2World> _world;
     Runtime* _runtime; // the world this one belongs to
     std::vector<Rigidbody2D*> _bodies;
+    std::vector<Transform*> _bodyTransforms; // beside _bodies
     std::vector<Collider2D*> _colliders;
+    std::vector<Transform*> _colliderTransforms; // beside _colliders: the passes read only these
     std::vector<Collider2D*> _pending;
     std::vector<Rigidbody2D*> _massDirty;
     std::vector<PendingEvent> _events;
