@@ -151,7 +151,8 @@ int OverlapGrid::Insert(b2Fixture* fixture, int layer, float margin) {
     }
     Slot& s = _slots[static_cast<size_t>(handle)];
     s.fixture = fixture;
-    s.box = fixture->GetAABB(0);
+    s.own = fixture->GetAABB(0);
+    s.box = s.own;
     s.box.lowerBound -= b2Vec2(margin, margin);
     s.box.upperBound += b2Vec2(margin, margin);
     s.layerBit = LayerBitOf(layer);
@@ -178,6 +179,7 @@ void OverlapGrid::Refresh(int handle, float margin) {
     if (!s.used) return;
     SetMoving(handle, margin > 0.0f);
     const b2AABB now = s.fixture->GetAABB(0);
+    s.own = now;
     if (s.box.Contains(now)) return;
     b2AABB box = now;
     box.lowerBound -= b2Vec2(margin, margin);

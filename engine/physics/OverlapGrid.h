@@ -46,9 +46,11 @@ public:
 
     int size() const { return _live; }
 
-    // Calls visit(b2Fixture*) for each fixture whose stored box overlaps
-    // `box`, whose layer is in `layerMask` and that is not a sensor unless
-    // `sensors` is set.
+    // Calls visit(b2Fixture*, its broad-phase box) for each fixture whose
+    // stored box overlaps `box`, whose layer is in `layerMask` and that is
+    // not a sensor unless `sensors` is set. The broad-phase box is the one
+    // the fixture had when last refreshed, which is its box now as long as
+    // the owner refreshes after every move.
     template <class F>
     void Query(const b2AABB& box, int layerMask, bool sensors, F&& visit) const;
 
@@ -61,7 +63,8 @@ private:
     };
     struct Slot {
         b2Fixture* fixture = nullptr;
-        b2AABB box{};
+        b2AABB own{}; // the fixture's broad-phase box at the last refresh
+        b2AABB box{}; // the box it is filed under: its own plus a margin
         int32_t cx0 = 0, cy0 = 0, cx1 = -1, cy1 = -1; // cell range; empty when wide
         uint32_t layerBit = 0;
         bool sensor = false;
@@ -129,7 +132,7 @@ void OverlapGrid::Query(const b2AABB& box, int layerMask, bool sensors, F&& visi
     const int64_t cells = (static_cast<int64_t>(qx1) - qx0 + 1) * (static_cast<int64_t>(qy1) - qy0 + 1);
     if (cells > MaxCellsPerQuery) {
         for (const Slot& s : _slots)
-            if (s.used && wanted(s.box, s.layerBit, s.sensor)) visit(s.fixture);
+            if (s.used && wanted(s.box, s.layerBit, s.sensor)) visit(s.fixture, s.own);
         return;
     }
     for (int32_t cy = qy0; cy <= qy1; ++cy)
@@ -141,12 +144,13 @@ void OverlapGrid::Query(const b2AABB& box, int layerMask, bool sensors, F&& visi
                 // Report a fixture filed in several cells at the first of
                 // them that the query reads.
                 if (cx != (item.cx0 > qx0 ? item.cx0 : qx0) || cy != (item.cy0 > qy0 ? item.cy0 : qy0)) continue;
-                visit(_slots[item.slot & ~SensorBit].fixture);
+                const Slot& s = _slots[item.slot & ~SensorBit];
+                visit(s.fixture, s.own);
             }
         }
     for (const int handle : _wide) {
         const Slot& s = _slots[static_cast<size_t>(handle)];
-        if (wanted(s.box, s.layerBit, s.sensor)) visit(s.fixture);
+        if (wanted(s.box, s.layerBit, s.sensor)) visit(s.fixture, s.own);
     }
 }
 

@@ -902,14 +902,8 @@ void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction
 
     std::vector<CastCandidate>& found = _castScratch;
     found.clear();
-    const auto visit = [&](b2Fixture* f) {
-        Collider2D* c = ColliderOf(f);
-        if (!c || (f->IsSensor() && !hitTriggers) || !InMask(layerMask, c->_layer)) return;
-        // Most candidates of an overlap only come near the circle's box: the
-        // fixture's own box (which holds the whole shape, skin included) lies
-        // farther from the centre than the radius with room to spare, so the
-        // exact distance would say "no" too.
-        if (!sweep && OutOfReach(f->GetAABB(0), origin, radius)) return;
+    // The exact test of a candidate that is in the mask and within reach.
+    const auto test = [&](b2Fixture* f) {
         const b2Transform& xf = f->GetBody()->GetTransform();
 
         b2DistanceInput in;
@@ -923,6 +917,7 @@ void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction
         b2DistanceOutput out;
         b2Distance(&out, &cache, &in);
         if (out.distance <= radius) {
+            Collider2D* c = ColliderOf(f);
             RaycastHit2D hit;
             hit.collider = c;
             hit.centroid = origin;
@@ -945,6 +940,7 @@ void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction
         cast.translationB = ToB2(dir * travel);
         b2ShapeCastOutput result;
         if (!b2ShapeCast(&result, &cast) || result.lambda > 1.0f) return;
+        Collider2D* c = ColliderOf(f);
         RaycastHit2D hit;
         hit.collider = c;
         hit.point = FromB2(result.point);
@@ -955,17 +951,30 @@ void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction
         found.push_back({hit, 0.0f, c->GetInstanceID()});
     };
     if (sweep || !_useOverlapGrid) {
-        QueryBox(*_world, box, visit);
+        QueryBox(*_world, box, [&](b2Fixture* f) {
+            const Collider2D* c = ColliderOf(f);
+            if (!c || (f->IsSensor() && !hitTriggers) || !InMask(layerMask, c->_layer)) return;
+            // Most candidates of an overlap only come near the circle's box:
+            // the fixture's own box (which holds the whole shape, skin
+            // included) lies farther from the centre than the radius with
+            // room to spare, so the exact distance would say "no" too.
+            if (!sweep && OutOfReach(f->GetAABB(0), origin, radius)) return;
+            test(f);
+        });
     } else {
         // An overlap reads the grid: it holds every fixture whose box comes
         // within the radius (and the reach test's margin) of the centre,
-        // which is every fixture the exact test below can accept.
+        // which is every fixture the exact test can accept. The grid has
+        // already kept to the mask and the trigger setting, and it keeps
+        // each fixture's own box, so the reach test reads no fixture.
         RefreshMovingOverlaps();
         constexpr float kGridReach = 0.02f;
         b2AABB near = box;
         near.lowerBound -= b2Vec2(kGridReach, kGridReach);
         near.upperBound += b2Vec2(kGridReach, kGridReach);
-        _overlaps.Query(near, layerMask, hitTriggers, visit);
+        _overlaps.Query(near, layerMask, hitTriggers, [&](b2Fixture* f, const b2AABB& own) {
+            if (!OutOfReach(own, origin, radius)) test(f);
+        });
     }
     std::sort(found.begin(), found.end(), [](const CastCandidate& x, const CastCandidate& y) {
         if (x.hit.distance != y.hit.distance) return x.hit.distance < y.hit.distance;
