@@ -295,11 +295,14 @@ void WindowMemory(const Korvane::App::AppOptions& options, int playSeconds) {
 }
 
 // The mean cost of a frame (a frame's fixed steps, every Update and
-// LateUpdate, routines, physics) as the crowd grows at constant density.
+// LateUpdate, routines, physics) as the crowd grows at constant density,
+// and the median of its one-second blocks, which other work on the machine
+// disturbs less than the mean.
 void CostPerCarCount(int frames) {
     std::printf("\nCost per car count, a grid of junctions at constant density (processor time per 60 fps frame):\n");
-    std::printf("  asked  cars  tiles  ms/frame  us/car\n");
-    double cost100 = 0, cost1000 = 0;
+    std::printf("  asked  cars  tiles  ms/frame  median  us/car\n");
+    constexpr int BlockFrames = 60;
+    double mean100 = 0, mean1000 = 0, median100 = 0, median1000 = 0;
     for (const int asked : {30, 100, 300, 1000}) {
         Korvane::Bot::CrowdLevel crowd;
         std::string error;
@@ -307,22 +310,39 @@ void CostPerCarCount(int frames) {
             std::printf("  %5d  %s\n", asked, error.c_str());
             continue;
         }
-        double spent = 0, cars = 0;
+        double spent = 0, cars = 0, block = 0;
+        std::vector<double> blocks;
         for (int i = 0; i < frames; ++i) {
             const double t = ThreadSeconds();
             crowd.Frame();
-            spent += ThreadSeconds() - t;
+            const double frame = ThreadSeconds() - t;
+            spent += frame;
+            block += frame;
+            if ((i + 1) % BlockFrames == 0) {
+                blocks.push_back(block / BlockFrames);
+                block = 0;
+            }
             crowd.Tend();
             if (i % 60 == 0) cars += crowd.CarsOnMap();
         }
         const double perFrame = spent / frames * 1e3;
+        std::sort(blocks.begin(), blocks.end());
+        const double median = blocks.empty() ? perFrame : blocks[blocks.size() / 2] * 1e3;
         cars /= (frames + 59) / 60;
-        if (asked == 100) cost100 = perFrame;
-        if (asked == 1000) cost1000 = perFrame;
-        std::printf("  %5d  %4.0f  %5d  %8.3f  %6.2f\n", asked, cars, crowd.Tiles(), perFrame,
-                    cars > 0 ? perFrame * 1e3 / cars : 0.0);
+        if (asked == 100) {
+            mean100 = perFrame;
+            median100 = median;
+        }
+        if (asked == 1000) {
+            mean1000 = perFrame;
+            median1000 = median;
+        }
+        std::printf("  %5d  %4.0f  %5d  %8.3f  %6.3f  %6.2f\n", asked, cars, crowd.Tiles(), perFrame, median,
+                    cars > 0 ? median * 1e3 / cars : 0.0);
     }
-    if (cost100 > 0) std::printf("  cost(1000) / cost(100)   %.1f (10 is linear)\n", cost1000 / cost100);
+    if (mean100 > 0 && median100 > 0)
+        std::printf("  cost(1000) / cost(100)   %.1f of the means, %.1f of the medians (10 is linear)\n",
+                    mean1000 / mean100, median1000 / median100);
 }
 
 } // namespace
