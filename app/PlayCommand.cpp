@@ -24,6 +24,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/platform/BackgroundSaves.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/ResidentPages.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/LaunchTarget.h"
@@ -277,6 +278,8 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
         if (frame == 0) {
             firstFrame = Engine::StartMarks::MillisecondsSinceStart(Clock::now()) / 1000.0;
             Engine::StartMarks::Note("first frame drawn");
+            // The window's start left the dropping of code pages to here.
+            Engine::ResidentPages::StartTrimming();
         }
         work += std::chrono::duration<double>(Clock::now() - now).count();
         ++frame;

@@ -45,8 +45,6 @@ WindowStart::~WindowStart() {
     if (_thread.joinable()) _thread.join();
     if (_dropping.joinable()) _dropping.join();
     if (!_taken) {
-        // Taken only to be closed on this thread, as it was made.
-        _closing = true;
         std::string ignored;
         Take(ignored);
     }
@@ -65,8 +63,6 @@ std::unique_ptr<Window> WindowStart::Take(std::string& error) {
         if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    // From here on code pages are dropped as usual, beside the first frame.
-    if (!_closing) ResidentPages::StartTrimming();
     _window->MakeCurrent();
     int dw = 0, dh = 0;
     _window->DrawableSize(dw, dh);

@@ -318,7 +318,7 @@ TEST(GLRenderStart, AWindowOpenedOnItsOwnThreadDrawsTheSameFrame) {
         EXPECT_FALSE(again.empty());
     }
     EXPECT_NE(openedOn, std::this_thread::get_id());
-    // The renderer made there leaves the dropping of code pages to Take().
+    // The renderer made there leaves the dropping of code pages to the owner.
     EXPECT_TRUE(openingThreadKnown);
     EXPECT_FALSE(Engine::WindowStart::OnOpeningThread());
     ASSERT_TRUE(made);
