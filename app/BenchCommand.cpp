@@ -175,17 +175,21 @@ void HeadlessSpeed(const Korvane::App::AppOptions& options) {
     };
     std::vector<double> wall, cpu;
     long autoplayPeak = 0;
-    for (int i = 0; i < 5; ++i) {
+    // Enough runs for a median that other work on the machine barely moves.
+    for (int i = 0; i < 15; ++i) {
         const auto f = RunSelf(with({"autoplay", "--level", "1", "--seed", "1"}));
         if (!f.ok) continue;
         wall.push_back(f.wallSeconds);
         cpu.push_back(f.cpuSeconds);
         autoplayPeak = std::max(autoplayPeak, f.peakKiB);
     }
-    if (!cpu.empty() && simulated > 0)
+    if (!cpu.empty() && simulated > 0) {
         std::printf("  whole autoplay process   %8.0fx real time (processor time), %.0fx by wall time, %.1f ms wall"
                     " (the headless korvane)\n",
                     simulated / Median(cpu), simulated / Median(wall), Median(wall) * 1e3);
+        std::printf("                           %8.1f ms processor time (median), %.1f ms the fastest of %zu runs\n",
+                    Median(cpu) * 1e3, *std::min_element(cpu.begin(), cpu.end()) * 1e3, cpu.size());
+    }
     // The start as a player's first command sees it: a data folder that
     // does not exist yet, each time.
     std::vector<double> progressWall;
@@ -364,6 +368,8 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
     cmd->add_flag("--crowd-only", crowdOnly, "Print only the cost per car count");
     static bool stepOnly = false;
     cmd->add_flag("--step-only", stepOnly, "Print only the step ratio per level");
+    static bool headlessOnly = false;
+    cmd->add_flag("--headless-only", headlessOnly, "Print only the headless speed, the start and autoplay's peak memory");
     cmd->callback([&options] {
         Korvane::ScratchDataFolder scratch;
         Engine::Log::Capture quiet;
@@ -377,6 +383,10 @@ KORVANE_COMMAND([](CLI::App& app, const Korvane::App::AppOptions& options) {
         }
         if (stepOnly) {
             StepRatios(samples);
+            return;
+        }
+        if (headlessOnly) {
+            HeadlessSpeed(options);
             return;
         }
         if (!loadingOnly) {

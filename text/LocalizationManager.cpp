@@ -120,7 +120,6 @@ void LocalizationManager::Initialize() {
         IdiomData idiom;
         idiom.language = code;
         idiom.textfile = asset;
-        idiom.messageCodesToMessages = ParseMessages(asset->text);
         idiomsData.emplace(code, std::move(idiom));
     }
 
@@ -150,7 +149,12 @@ std::string LocalizationManager::GetMessage(const std::string& code) {
 std::string LocalizationManager::GetMessage(const std::string& lang, const std::string& code) {
     const auto idiom = idiomsData.find(lang);
     if (idiom == idiomsData.end()) return ".";
-    const auto& messages = idiom->second.messageCodesToMessages;
+    IdiomData& data = idiom->second;
+    if (!data.parsed) {
+        data.messageCodesToMessages = ParseMessages(data.textfile->text);
+        data.parsed = true;
+    }
+    const auto& messages = data.messageCodesToMessages;
     const auto it = messages.find(StandarizeString(code));
     if (it == messages.end()) {
         missingKeys.insert(code);

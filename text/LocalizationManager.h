@@ -1,7 +1,7 @@
 #pragma once
 // The interface language and its messages. Every language file is read on
-// the first lookup and kept for the rest of the run; screens pass message
-// keys and show the answer.
+// the first lookup and kept for the rest of the run (each sorted into its
+// messages when first asked); screens pass message keys and show the answer.
 //
 // A language file is the text resource "Localization/" + code (assets/
 // Localization/en.txt, pt_BR.txt, ...), UTF-8, one message a line:
@@ -26,11 +26,14 @@ namespace Korvane {
 
 class LocalizationManager {
 public:
-    // One loaded language.
+    // One loaded language. Its file is read with the others; its messages
+    // are sorted out of it the first time one of them is asked for (a run
+    // shows one language, seldom two).
     struct IdiomData {
         std::string language;
         std::shared_ptr<Engine::TextAsset> textfile;
         std::unordered_map<std::string, std::string> messageCodesToMessages;
+        bool parsed = false;
     };
 
     // The supported languages, in the order the language picker shows them.
