@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <istream>
-#include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace Engine::JsonLimits {
 
@@ -37,7 +37,11 @@ nlohmann::json Parse(std::string_view text, int maxDepth) {
 }
 
 nlohmann::json ParseStream(std::istream& in, int maxDepth) {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in large pieces: a character at a time through a stream buffer
+    // iterator took longer than parsing a big prefab's text.
+    std::string text;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) text.append(piece, static_cast<std::size_t>(in.gcount()));
     return Parse(text, maxDepth);
 }
 
