@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -15,6 +16,14 @@ std::map<std::string, std::shared_ptr<const ShaderSource>>& Cache() {
     return cache;
 }
 
+// The window's renderer compiles on the thread that opens the window while
+// the main thread lays out the first scene's interface, which asks which
+// shaders sample what lies behind them.
+std::mutex& CacheMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 bool SafeName(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos) return false;
     for (const char c : name)
@@ -25,6 +34,7 @@ bool SafeName(const std::string& name) {
 } // namespace
 
 std::shared_ptr<const ShaderSource> ShaderSource::Find(const std::string& name) {
+    std::lock_guard lock(CacheMutex());
     auto& cache = Cache();
     if (const auto it = cache.find(name); it != cache.end()) return it->second;
     std::shared_ptr<ShaderSource> found;
@@ -53,7 +63,10 @@ bool ShaderSource::NeedsBackdrop(const std::string& name) {
     return s && s->backdrop;
 }
 
-void ShaderSource::ClearCache() { Cache().clear(); }
+void ShaderSource::ClearCache() {
+    std::lock_guard lock(CacheMutex());
+    Cache().clear();
+}
 
 std::string ShaderSource::StageText(bool vertex, bool gles) const {
     std::string out = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";

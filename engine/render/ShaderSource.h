@@ -17,6 +17,7 @@ namespace Engine {
 class ShaderSource {
 public:
     // Cached per name; null (and one warning) when the file is missing.
+    // Any thread.
     static std::shared_ptr<const ShaderSource> Find(const std::string& name);
     // Whether a shader by that name samples the picture behind it.
     static bool NeedsBackdrop(const std::string& name);
