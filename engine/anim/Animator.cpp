@@ -340,6 +340,24 @@ float Animator::GetTransitionProgress(int layer) const {
     return Mathf::Clamp01(l.fadeElapsed / l.fadeDuration);
 }
 
+Animator::LayerPlayback Animator::PlaybackOf(int layer) const {
+    EnsureController();
+    LayerPlayback p;
+    if (!ValidLayer(layer)) return p;
+    const LayerState& l = _layers[static_cast<size_t>(layer)];
+    const auto& states = _controller->layers()[static_cast<size_t>(layer)].states;
+    if (l.state >= 0) {
+        p.current = &states[static_cast<size_t>(l.state)];
+        p.time = static_cast<float>(l.time);
+    }
+    if (l.next >= 0) {
+        p.next = &states[static_cast<size_t>(l.next)];
+        p.nextTime = static_cast<float>(l.nextTime);
+        p.progress = l.fadeDuration <= 0.0f ? 0.0f : Mathf::Clamp01(l.fadeElapsed / l.fadeDuration);
+    }
+    return p;
+}
+
 bool Animator::Qualifies(const AnimatorController::Transition& t, const AnimatorController::State& source,
                          double before, double now) const {
     if (t.hasExitTime) {

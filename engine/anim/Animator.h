@@ -126,6 +126,18 @@ public:
     const AnimatorController::State* GetCurrentState(int layer) const;
     const AnimatorController::State* GetNextState(int layer) const;
     float GetTransitionProgress(int layer) const;
+    // All of the above for one layer at once (what drawing reads every
+    // frame): the current state and its normalized time, the state being
+    // faded into (null when none) with its time, and the fade's progress.
+    // Times are as GetCurrentAnimatorStateInfo() tells them.
+    struct LayerPlayback {
+        const AnimatorController::State* current = nullptr;
+        float time = 0.0f;
+        const AnimatorController::State* next = nullptr;
+        float nextTime = 0.0f;
+        float progress = 0.0f;
+    };
+    LayerPlayback PlaybackOf(int layer) const;
 
     // Moves the state machine on by `deltaTime` seconds (before `speed`);
     // the frame loop calls it from Update with the frame's time.

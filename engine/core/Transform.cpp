@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -17,36 +18,43 @@ uint64_t Transform::NextTreeStamp() {
     return ++last;
 }
 
-uint64_t Transform::treeStamp() const {
-    const Transform* t = this;
-    while (t->_parent) t = t->_parent;
-    return t->_treeStamp;
+void Transform::TouchTree() {
+    const uint64_t stamp = NextTreeStamp();
+    for (Transform* t = this; t; t = t->_parent) t->_subtreeStamp = stamp;
 }
 
-void Transform::TouchTree() { root()->_treeStamp = NextTreeStamp(); }
-
-void Transform::MarkChanged() {
+void Transform::MarkChanged(bool turned) {
     hasChanged = true;
     _localToWorldStale = true;
     _worldToLocalStale = true;
-    _angleStale = true;
-    _turnStale = true;
-    for (Transform* child : _children) child->MarkChanged();
+    // World angles (and their cosines and sines) come from the local angles
+    // alone: a move or a scale leaves them as they are, here and below.
+    if (turned) {
+        _angleStale = true;
+        _turnStale = true;
+    }
+    for (Transform* child : _children) child->MarkChanged(turned);
 }
+
+namespace {
+// Equal to the bit: the kept angles stay right only for the very same value.
+bool SameAngle(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+} // namespace
 
 void Transform::SetLocalPosition(const Vector3& p) {
     _localPosition = p;
-    MarkChanged();
+    MarkChanged(false);
 }
 
 void Transform::SetLocalRotationZ(float degrees) {
+    const bool turned = !SameAngle(degrees, _localRotationZ);
     _localRotationZ = degrees;
-    MarkChanged();
+    MarkChanged(turned);
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
     _localScale = s;
-    MarkChanged();
+    MarkChanged(false);
 }
 
 glm::mat4 Transform::LocalMatrix() const {
@@ -96,8 +104,10 @@ void Transform::SetPositionAndRotation(const Vector3& p, float degrees) {
     // SetPosition then SetRotationZ, with the tree below marked once (the
     // physics layer writes every moving body back this way each step).
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
-    _localRotationZ = _parent ? degrees - _parent->rotationZ() : degrees;
-    MarkChanged();
+    const float local = _parent ? degrees - _parent->rotationZ() : degrees;
+    const bool turned = !SameAngle(local, _localRotationZ);
+    _localRotationZ = local;
+    MarkChanged(turned);
 }
 
 Vector3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
@@ -205,7 +215,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                        parentScale.z != 0 ? worldScale.z / parentScale.z : 0};
         SetPosition(worldPos);
     }
-    MarkChanged();
+    MarkChanged(true);
     // Moving under an inactive parent (or out from under one) switches the
     // subtree off or on.
     // Objects being built stay asleep until the builder wakes them.

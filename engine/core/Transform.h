@@ -71,23 +71,25 @@ public:
     // whoever watches it (the physics layer keeps bodies in step with it).
     bool hasChanged = true;
 
-    // A number that changes whenever the shape of the tree this transform
-    // belongs to changes: a child comes, goes or moves among its siblings,
-    // an object of the tree gains or loses a component (or one is marked for
-    // destruction) or is renamed. Equal stamps mean the same tree of the
-    // same objects with the same components, so whoever keeps lists made by
-    // walking a tree (the interface layout, animation targets found by
-    // path) can keep them while the stamp stays. Never repeats, even for a
-    // new tree at the address of a gone one. Positions, rotations, scales
-    // and active switches do not change it.
-    uint64_t treeStamp() const;
-    // Gives this transform's tree a new stamp.
+    // A number that changes whenever the shape of the tree from this
+    // transform down changes: a child comes, goes or moves among its
+    // siblings at any depth, or an object of it (this one included) gains
+    // or loses a component (or one is marked for destruction) or is
+    // renamed. Equal stamps mean the same objects below with the same
+    // components and names, so whoever keeps lists made by walking down
+    // from here (the interface layout, animation targets found by path)
+    // can keep them while the stamp stays. Never repeats, even for a new
+    // object at the address of a gone one. Positions, rotations, scales and
+    // active switches do not change it, nor changes beside or above.
+    uint64_t subtreeStamp() const { return _subtreeStamp; }
+    // Gives this transform and every one above it a new stamp.
     void TouchTree();
 
 private:
     friend class GameObject;
     friend class Runtime;
-    void MarkChanged();
+    // `turned`: the local angle changed too.
+    void MarkChanged(bool turned);
     glm::mat4 LocalMatrix() const;
     // Makes the kept cosine and sine of the world angle current.
     void KeepTurn() const;
@@ -98,8 +100,7 @@ private:
     Vector3 _localScale{1, 1, 1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
-    // Kept on the root of the tree only (see treeStamp()).
-    uint64_t _treeStamp = NextTreeStamp();
+    uint64_t _subtreeStamp = NextTreeStamp();
     static uint64_t NextTreeStamp();
     // The world matrix and its inverse, made when first asked for after a
     // change here or above (cars ask for positions many times a step).

@@ -32,43 +32,54 @@ struct TrackTarget {
     Graphic* graphic = nullptr;
 };
 
-// Per animator: the targets of each state's tracks (per layer, per state,
-// made when the state first plays), kept while the controller and the
-// shape of the animator's tree stay the same (paths name objects by the
-// tree's names; components come and go with its stamp).
+// Per animator: the targets of every state's tracks (one list, each
+// state's from where `first` says), kept while the controller and the
+// shape of the tree below the animator stay the same (paths name objects
+// by the names below it; components come and go with its stamp).
 struct Targets final : Animator::Attachment {
     const AnimatorController* controller = nullptr;
     uint64_t installs = 0;
     uint64_t stamp = 0;
-    std::vector<std::vector<std::vector<TrackTarget>>> states;
+    std::vector<TrackTarget> all;
+    std::vector<std::vector<uint32_t>> first; // per layer, per state
+    // The state asked for last and where its targets start (most frames
+    // ask for the same one again).
+    const AnimatorController::State* lastState = nullptr;
+    const TrackTarget* lastTargets = nullptr;
 
     bool Fresh(const Animator& animator, const AnimatorController& c) const {
-        return controller == &c && installs == animator.controllerInstalls() && stamp == animator.transform().treeStamp();
+        return controller == &c && installs == animator.controllerInstalls() &&
+               stamp == animator.transform().subtreeStamp();
     }
-    void Renew(const Animator& animator, const AnimatorController& c) {
+    void Renew(Animator& animator, const AnimatorController& c) {
         controller = &c;
         installs = animator.controllerInstalls();
-        stamp = animator.transform().treeStamp();
-        states.assign(c.layers().size(), {});
-        for (size_t l = 0; l < states.size(); ++l) states[l].resize(c.layers()[l].states.size());
-    }
-    const TrackTarget* For(Animator& animator, size_t layer, const AnimatorController::State& state) {
-        const auto& layerStates = controller->layers()[layer].states;
-        auto& list = states[layer][static_cast<size_t>(&state - layerStates.data())];
-        if (list.size() != state.tracks.size()) {
-            list.clear();
-            for (const Track& track : state.tracks) {
-                TrackTarget t;
-                t.object = Target(animator, track.path);
-                if (t.object) {
-                    t.renderer = t.object->GetComponent<SpriteRenderer>();
-                    t.image = t.object->GetComponent<Image>();
-                    t.graphic = t.object->GetComponent<Graphic>();
+        stamp = animator.transform().subtreeStamp();
+        all.clear();
+        lastState = nullptr;
+        lastTargets = nullptr;
+        first.assign(c.layers().size(), {});
+        for (size_t l = 0; l < c.layers().size(); ++l)
+            for (const auto& state : c.layers()[l].states) {
+                first[l].push_back(static_cast<uint32_t>(all.size()));
+                for (const Track& track : state.tracks) {
+                    TrackTarget t;
+                    t.object = Target(animator, track.path);
+                    if (t.object) {
+                        t.renderer = t.object->GetComponent<SpriteRenderer>();
+                        t.image = t.object->GetComponent<Image>();
+                        t.graphic = t.object->GetComponent<Graphic>();
+                    }
+                    all.push_back(t);
                 }
-                list.push_back(t);
             }
-        }
-        return list.data();
+    }
+    const TrackTarget* For(size_t layer, const AnimatorController::State& state) {
+        if (&state == lastState) return lastTargets;
+        const auto& states = controller->layers()[layer].states;
+        lastState = &state;
+        lastTargets = all.data() + first[layer][static_cast<size_t>(&state - states.data())];
+        return lastTargets;
     }
 };
 
@@ -102,7 +113,7 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
                 const AnimatorController::State* from, double fromTime) {
     const float clip = state.ClipTime(normalizedTime);
     Targets* kept = &TargetsOf(animator, controller);
-    const TrackTarget* targets = kept->For(animator, layer, state);
+    const TrackTarget* targets = kept->For(layer, state);
     for (size_t i = 0; i < state.tracks.size(); ++i) {
         const Track& track = state.tracks[i];
         if (track.keys.empty()) continue;
@@ -157,7 +168,7 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
                 if (animator.controller() != &controller) return;
                 if (!kept->Fresh(animator, controller)) {
                     kept = &TargetsOf(animator, controller);
-                    targets = kept->For(animator, layer, state);
+                    targets = kept->For(layer, state);
                 }
             }
             break;
@@ -173,19 +184,16 @@ void AnimationPlayback::Apply(Animator& animator) {
     for (int layer = 0; layer < animator.layerCount(); ++layer) {
         // (A switch of an earlier layer may have installed another.)
         const AnimatorController* controller = animator.controller();
-        const AnimatorController::State* current = animator.GetCurrentState(layer);
-        if (!current) continue;
+        const Animator::LayerPlayback p = animator.PlaybackOf(layer);
+        if (!p.current) continue;
         const size_t l = static_cast<size_t>(layer);
-        const double currentTime = animator.GetCurrentAnimatorStateInfo(layer).normalizedTime;
-        const AnimatorController::State* next = animator.GetNextState(layer);
-        if (next && animator.IsInTransition(layer)) {
-            const double nextTime = animator.GetNextAnimatorStateInfo(layer).normalizedTime;
-            const float progress = Mathf::Clamp01(animator.GetTransitionProgress(layer));
+        if (p.next) {
+            const float progress = Mathf::Clamp01(p.progress);
             // What only the old state animates fades out under the new one.
-            ApplyState(animator, l, *controller, *current, currentTime, 1.0f, nullptr, 0.0);
-            ApplyState(animator, l, *controller, *next, nextTime, progress, current, currentTime);
+            ApplyState(animator, l, *controller, *p.current, p.time, 1.0f, nullptr, 0.0);
+            ApplyState(animator, l, *controller, *p.next, p.nextTime, progress, p.current, p.time);
         } else {
-            ApplyState(animator, l, *controller, *current, currentTime, 1.0f, nullptr, 0.0);
+            ApplyState(animator, l, *controller, *p.current, p.time, 1.0f, nullptr, 0.0);
         }
     }
 }

@@ -66,10 +66,10 @@ void Canvas::Layout() {
     rt->SetRootRect(UIRect{-cw * 0.5f, -ch * 0.5f, cw, ch});
     // As rt->LayoutChildren() would, from the kept list: the tree's shape
     // is what decides who is laid out against whom.
-    if (const uint64_t stamp = t.treeStamp(); stamp != _layoutStamp) {
+    if (const uint64_t stamp = t.subtreeStamp(); stamp != _layoutStamp) {
         _layoutNodes.clear();
         GatherLayout(t, -1);
-        _layoutStamp = t.treeStamp();
+        _layoutStamp = t.subtreeStamp();
     }
     for (const LayoutNode& n : _layoutNodes)
         n.rect->LayoutSelf(n.parent < 0 ? rt->rect() : _layoutNodes[static_cast<size_t>(n.parent)].rect->rect());

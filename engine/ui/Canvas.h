@@ -59,7 +59,7 @@ private:
     // The elements below this canvas in the order a layout walk meets them
     // (each after its parent; children without a RectTransform end the
     // walk there), with where each one's parent sits in the list (-1: the
-    // canvas itself). Made again when the tree's stamp changes.
+    // canvas itself). Made again when the stamp of the tree below changes.
     struct LayoutNode {
         RectTransform* rect;
         int parent;

@@ -29,7 +29,7 @@ struct TopCanvas {
 std::vector<TopCanvas> gTops;
 
 // What a walk of a top canvas's tree needs from each object, gathered when
-// the tree's stamp changes instead of searched for every frame: the
+// the stamp of the tree below the canvas changes instead of searched for every frame: the
 // objects in walk order (each subtree ends at `end`), and per object its
 // first canvas, raycaster, mask and rect, its canvas groups and its
 // graphics (all of them, in component order; switches and destruction
@@ -84,7 +84,7 @@ namespace {
 std::vector<CanvasSet::Tree> gTrees;
 
 const CanvasSet::Tree& TreeOf(GameObject& top) {
-    const uint64_t stamp = top.transform().treeStamp();
+    const uint64_t stamp = top.transform().subtreeStamp();
     for (auto& t : gTrees)
         if (t.top == &top) {
             if (t.stamp != stamp) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -106,31 +108,31 @@ TEST(Transform, ParentingUnderInactiveObjectSwitchesOff) {
     EXPECT_TRUE(g->activeInHierarchy());
 }
 
-// Lists made by walking a tree are kept while its stamp holds, so every
-// change of the tree's shape must give a new stamp, to the trees on both
-// sides of a move, and nothing else may (or the keeping is for nothing).
-TEST(Transform, TheTreeStampChangesWithTheTreesShapeOnly) {
+// Lists made by walking down a tree are kept while its stamp holds, so
+// every change of the shape below an object must give it a new stamp (on
+// both sides of a move), and nothing else may: not moves, switches or
+// changes in a branch beside it (or the keeping is for nothing).
+TEST(Transform, TheSubtreeStampChangesWithTheShapeBelowOnly) {
     struct Case {
         const char* what;
         bool changes;
         void (*act)(GameObject& root, GameObject& child, GameObject& other);
     };
     const Case cases[] = {
-        {"a child leaves", true, [](GameObject&, GameObject& c, GameObject&) { c.transform().SetParent(nullptr); }},
+        {"a grandchild leaves", true, [](GameObject&, GameObject& c, GameObject&) { c.transform().SetParent(nullptr); }},
         {"a child comes", true,
          [](GameObject& r, GameObject&, GameObject& o) { o.transform().SetParent(&r.transform()); }},
-        {"siblings swap", true, [](GameObject&, GameObject& c, GameObject&) { c.transform().SetAsLastSibling(); }},
+        {"grandchildren swap", true, [](GameObject&, GameObject& c, GameObject&) { c.transform().SetAsLastSibling(); }},
         {"a component comes", true, [](GameObject&, GameObject& c, GameObject&) { c.AddComponent<Marker>(); }},
         {"a grandchild is renamed", true, [](GameObject&, GameObject& c, GameObject&) { c.SetName("renamed"); }},
-        {"a child is destroyed", true,
-         [](GameObject&, GameObject& c, GameObject&) { Object::Destroy(&c); }},
-        {"a child moves, turns and grows", false,
+        {"a grandchild is destroyed", true, [](GameObject&, GameObject& c, GameObject&) { Object::Destroy(&c); }},
+        {"a grandchild moves, turns and grows", false,
          [](GameObject&, GameObject& c, GameObject&) {
              c.transform().SetLocalPosition({3, 4, 0});
              c.transform().SetLocalRotationZ(30);
              c.transform().SetLocalScale({2, 2, 1});
          }},
-        {"a child is switched off", false, [](GameObject&, GameObject& c, GameObject&) { c.SetActive(false); }},
+        {"a grandchild is switched off", false, [](GameObject&, GameObject& c, GameObject&) { c.SetActive(false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,23 +145,68 @@ TEST(Transform, TheTreeStampChangesWithTheTreesShapeOnly) {
         GameObject* sibling = GameObject::Create("sibling");
         sibling->transform().SetParent(&mid->transform());
         GameObject* other = GameObject::Create("other");
-        const uint64_t before = child->transform().treeStamp(), otherBefore = other->transform().treeStamp();
-        EXPECT_EQ(before, root->transform().treeStamp()) << "one stamp for the whole tree";
-        EXPECT_NE(before, otherBefore) << "another tree, another stamp";
+        const uint64_t before = root->transform().subtreeStamp(), midBefore = mid->transform().subtreeStamp();
+        const uint64_t siblingBefore = sibling->transform().subtreeStamp();
+        EXPECT_NE(before, other->transform().subtreeStamp()) << "another tree, another stamp";
         c.act(*root, *child, *other);
         rt.Step(0.0f);
-        EXPECT_EQ(root->transform().treeStamp() != before, c.changes);
+        EXPECT_EQ(root->transform().subtreeStamp() != before, c.changes);
+        if (std::string_view(c.what) != "a child comes") EXPECT_EQ(mid->transform().subtreeStamp() != midBefore, c.changes);
+        EXPECT_EQ(sibling->transform().subtreeStamp(), siblingBefore) << "a branch beside keeps its stamp";
     }
-    // Both trees of a move change, and a new tree never takes an old stamp.
+    // Both sides of a move change, and a new object never takes an old stamp.
     Runtime rt;
     GameObject* a = GameObject::Create("a");
     GameObject* b = GameObject::Create("b");
     GameObject* moving = GameObject::Create("moving");
     moving->transform().SetParent(&a->transform());
-    const uint64_t aBefore = a->transform().treeStamp(), bBefore = b->transform().treeStamp();
+    const uint64_t aBefore = a->transform().subtreeStamp(), bBefore = b->transform().subtreeStamp();
     moving->transform().SetParent(&b->transform());
-    EXPECT_NE(a->transform().treeStamp(), aBefore);
-    EXPECT_NE(b->transform().treeStamp(), bBefore);
-    const uint64_t last = std::max(a->transform().treeStamp(), b->transform().treeStamp());
-    EXPECT_GT(GameObject::Create("new")->transform().treeStamp(), last);
+    EXPECT_NE(a->transform().subtreeStamp(), aBefore);
+    EXPECT_NE(b->transform().subtreeStamp(), bBefore);
+    const uint64_t last = std::max(a->transform().subtreeStamp(), b->transform().subtreeStamp());
+    EXPECT_GT(GameObject::Create("new")->transform().subtreeStamp(), last);
+}
+
+// Directions use the world angle's kept cosine and sine, kept through moves
+// and scales and made again after a turn here or above: after every kind
+// of change they must be to the bit what turning by the angle afresh gives.
+TEST(Transform, KeptTurnsMatchAFreshTurnAfterEveryChange) {
+    Runtime rt;
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&parent->transform(), false);
+    GameObject* other = GameObject::Create("other");
+    other->transform().SetRotationZ(-47.5f);
+    Transform& p = parent->transform();
+    Transform& c = child->transform();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"the child turns", [&] { c.SetLocalRotationZ(33.3f); }},
+        {"the parent moves", [&] { p.SetLocalPosition({4, -2, 0}); }},
+        {"the parent turns", [&] { p.SetLocalRotationZ(-121.7f); }},
+        {"the parent grows", [&] { p.SetLocalScale({2, 0.5f, 1}); }},
+        {"the parent is placed with the same angle", [&] { p.SetPositionAndRotation({1, 1, 0}, p.rotationZ()); }},
+        {"the parent is placed turned", [&] { p.SetPositionAndRotation({1, 1, 0}, 200.25f); }},
+        {"the child turns to the same angle", [&] { c.SetLocalRotationZ(c.localRotationZ()); }},
+        {"the child moves under a turned parent", [&] { c.SetParent(&other->transform(), false); }},
+        {"the new parent turns", [&] { other->transform().SetRotationZ(10.0f); }},
+        {"the child leaves, keeping its place", [&] { c.SetParent(nullptr, true); }},
+    };
+    const Vector3 v{0.3f, -1.7f, 0.0f};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Ask first so that every kept value is in use before the change.
+        (void)c.right();
+        (void)c.InverseTransformDirection(v);
+        step.act();
+        for (Transform* t : {&p, &c}) {
+            const float angle = t->parent() ? t->parent()->rotationZ() + t->localRotationZ() : t->localRotationZ();
+            EXPECT_EQ(t->rotationZ(), angle);
+            EXPECT_EQ(t->TransformDirection(v), Engine::Rotate(v, angle));
+            EXPECT_EQ(t->InverseTransformDirection(v), Engine::Rotate(v, -angle));
+        }
+    }
 }
