@@ -1,7 +1,6 @@
 #include "game/bot/TapRecording.h"
 
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -154,7 +153,10 @@ std::optional<TapRecording> TapRecording::Load(const std::filesystem::path& file
         error = file.string() + ": cannot be opened";
         return std::nullopt;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    text.reserve(static_cast<size_t>(size));
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) text.append(piece, static_cast<size_t>(in.gcount()));
     auto recording = FromJson(text, error);
     if (!recording) error = file.string() + ": " + error;
     return recording;
