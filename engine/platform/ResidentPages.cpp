@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace {
 
 struct Walk {
     uintptr_t page = 4096;
+    const char* only = nullptr; // a part of the one library's file name, or all
     size_t droppedBytes = 0;
 };
 
@@ -44,6 +46,7 @@ int DropObject(dl_phdr_info* info, size_t, void* data) {
     // The program itself comes first with an empty name; the kernel's own
     // page of system calls ("linux-vdso.so.1") is no file.
     if (name && name[0] != '\0' && name[0] != '/') return 0;
+    if (walk.only && !(name && std::strstr(name, walk.only))) return 0;
     if (PatchesItsCode(info)) return 0;
     uintptr_t relroBegin = 0, relroEnd = 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -96,9 +99,10 @@ bool ResidentPages::Enabled() {
     return !(keep && std::strcmp(keep, "1") == 0);
 }
 
-size_t ResidentPages::DropCodePages() {
+size_t ResidentPages::DropCodePages(const char* only) {
     if (!Enabled() || Traced()) return 0;
     Walk walk;
+    walk.only = only;
     const long page = sysconf(_SC_PAGESIZE);
     if (page > 0) walk.page = static_cast<uintptr_t>(page);
     dl_iterate_phdr(DropObject, &walk);
@@ -113,9 +117,9 @@ namespace {
 class Trimmer {
 public:
     static constexpr int PollMilliseconds = 20;
-    static constexpr int GrowthKiB = 8 * 1024;
 
-    Trimmer() : _thread([this] { Run(); }) {}
+    explicit Trimmer(size_t growthKiB) : _growthKiB(growthKiB), _thread([this] { Run(); }) {}
+    void SetGrowth(size_t growthKiB) { _growthKiB = growthKiB; }
     ~Trimmer() {
         {
             std::lock_guard lock(_mutex);
@@ -138,12 +142,17 @@ private:
     void Run() {
         using namespace std::chrono;
         const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
-        const long growth = static_cast<long>(GrowthKiB) * 1024 / page;
         std::unique_lock lock(_mutex);
-        auto lastDrop = steady_clock::time_point{};
-        long afterDrop = 0;
+        // What the start ran (loading the driver, its first programs) goes
+        // at once: left until the first frame is shown, a first start's
+        // compiling of everything would come on top of it (108 MB instead
+        // of 92-95 on this machine's software driver).
+        ResidentPages::DropCodePages();
+        auto lastDrop = steady_clock::now();
+        long afterDrop = ResidentFilePages();
         while (!_stop) {
             const long now = ResidentFilePages();
+            const long growth = static_cast<long>(_growthKiB.load()) * 1024 / page;
             if ((now >= 0 && now - afterDrop > growth) || steady_clock::now() - lastDrop >= seconds(1)) {
                 ResidentPages::DropCodePages();
                 afterDrop = ResidentFilePages();
@@ -153,6 +162,7 @@ private:
         }
     }
 
+    std::atomic<size_t> _growthKiB;
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _stop = false;
@@ -161,9 +171,10 @@ private:
 
 } // namespace
 
-void ResidentPages::StartTrimming() {
+void ResidentPages::StartTrimming(size_t growthKiB) {
     if (!Enabled()) return;
-    static Trimmer trimmer;
+    static Trimmer trimmer(growthKiB);
+    trimmer.SetGrowth(growthKiB);
 }
 
 } // namespace Engine

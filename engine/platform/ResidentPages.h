@@ -9,8 +9,9 @@
 // of which the next frames do not run. The window program keeps a thread
 // that drops them (StartTrimming): it looks at the resident file pages
 // every 20 ms and drops them when they have grown by 8 MB since the last
-// drop (a program being compiled), and once a second in any case, so the
-// compiler's code counts only for what it ran in the last moment. The kernel does the same
+// drop (a program being compiled; 32 MB while the first frame is made),
+// and once a second in any case, so the compiler's code counts only for
+// what it ran in the last moment. The kernel does the same
 // to a running program's pages when memory runs short; a thread running
 // that code meanwhile only maps the page again.
 //
@@ -29,10 +30,17 @@ class ResidentPages {
 public:
     // Kilobytes of address space given back (0 where switched off, see
     // Enabled). Cheap: no file is read and nothing is copied.
-    static size_t DropCodePages();
-    // Starts the dropping thread (once per process; later calls do
-    // nothing). It stops when the process exits.
-    static void StartTrimming();
+    // `only`: just the library whose file name holds it.
+    static size_t DropCodePages(const char* only = nullptr);
+    // Starts the dropping thread (once per process), or changes how much
+    // the resident file pages must grow before it drops them. It stops when
+    // the process exits.
+    static void StartTrimming(size_t growthKiB = RunningGrowthKiB);
+    // While a game runs, and while its first frame is made: that frame
+    // compiles the screen's programs, which a drop in its midst only makes
+    // map again, unless it is a first start with nothing compiled yet.
+    static constexpr size_t RunningGrowthKiB = 8 * 1024;
+    static constexpr size_t StartGrowthKiB = 32 * 1024;
     // Off when the environment sets KORVANE_KEEP_PAGES=1, to measure the
     // game without it.
     static bool Enabled();

@@ -67,6 +67,9 @@ std::unique_ptr<Window> WindowStart::Take(std::string& error) {
     int dw = 0, dh = 0;
     _window->DrawableSize(dw, dh);
     Screen::SetSize(dw, dh);
+    // Only a first start's compiling of everything is dropped beside the
+    // first frame; the owner sets the running pace once the frame is shown.
+    ResidentPages::StartTrimming(ResidentPages::StartGrowthKiB);
     return std::move(_window);
 }
 
