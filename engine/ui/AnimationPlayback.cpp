@@ -93,6 +93,20 @@ Targets& TargetsOf(Animator& animator, const AnimatorController& controller) {
     return *kept;
 }
 
+// A track on the animator's own object: its parts are asked for as the
+// track writes (the object's own lookups are at hand; a kept list would
+// only be further away).
+TrackTarget OwnTarget(GameObject& object, Property property) {
+    TrackTarget t;
+    t.object = &object;
+    if (property == Property::Sprite) {
+        if (!(t.renderer = object.GetComponent<SpriteRenderer>())) t.image = object.GetComponent<Image>();
+    } else if (property == Property::Color) {
+        if (!(t.renderer = object.GetComponent<SpriteRenderer>())) t.graphic = object.GetComponent<Graphic>();
+    }
+    return t;
+}
+
 void SetSprite(const TrackTarget& target, const std::string& path) {
     if (auto* sr = target.renderer) {
         if (sr->sprite.path() != path) sr->sprite = AssetRef<Sprite>(path);
@@ -112,12 +126,21 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
                 const AnimatorController::State& state, double normalizedTime, float weight,
                 const AnimatorController::State* from, double fromTime) {
     const float clip = state.ClipTime(normalizedTime);
-    Targets* kept = &TargetsOf(animator, controller);
-    const TrackTarget* targets = kept->For(layer, state);
+    // Tracks on objects below the animator take their objects from the
+    // kept list, made or checked on the first such track.
+    Targets* kept = nullptr;
+    const TrackTarget* targets = nullptr;
     for (size_t i = 0; i < state.tracks.size(); ++i) {
         const Track& track = state.tracks[i];
         if (track.keys.empty()) continue;
-        const TrackTarget& target = targets[i];
+        TrackTarget own;
+        if (track.path.empty()) {
+            own = OwnTarget(animator.gameObject(), track.property);
+        } else if (!targets) {
+            kept = &TargetsOf(animator, controller);
+            targets = kept->For(layer, state);
+        }
+        const TrackTarget& target = track.path.empty() ? own : targets[i];
         if (!target.object) continue;
         // The value the fading-out state has for the same object and
         // property, if it animates it.
@@ -166,7 +189,7 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
                 // the tracks look for their objects again then) or even the
                 // controller (whose states this one no longer is).
                 if (animator.controller() != &controller) return;
-                if (!kept->Fresh(animator, controller)) {
+                if (kept && !kept->Fresh(animator, controller)) {
                     kept = &TargetsOf(animator, controller);
                     targets = kept->For(layer, state);
                 }
