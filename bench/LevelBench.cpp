@@ -94,10 +94,12 @@ void BusyLevelBench(benchmark::State& state, int mode) {
 }
 
 void Level1Autoplay(benchmark::State& state) {
-    Korvane::ScratchDataFolder scratch;
     double simulated = 0, wall = 0, cpu = 0;
     std::string status;
     for (auto _ : state) {
+        // Fresh data each run, as `korvane autoplay` has: every start spends
+        // stamina, and a folder shared by all runs ran out after a few.
+        Korvane::ScratchDataFolder scratch;
         AutoplaySession::Options o;
         o.Level = g_autoplayLevel;
         o.Seed = 1;
