@@ -22,8 +22,9 @@ struct CommandRun {
     std::string output;
 };
 
-CommandRun Korvane(const std::string& args) {
-    const std::string command = std::string("SDL_VIDEODRIVER=offscreen '") + KORVANE_BINARY + "' " + args + " 2>&1";
+// `env`: variable settings put before the program, as a shell reads them.
+CommandRun Korvane(const std::string& args, const std::string& env = "") {
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + env + "'" + KORVANE_BINARY + "' " + args + " 2>&1";
     CommandRun run{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -209,16 +210,7 @@ TEST_F(ScreenshotCommand, AFullPictureCacheNeedsNoSvgLibrary) {
     const fs::path second = assets.path() / "second.png";
     // The loader's lines name every library it maps, also those opened later.
     const auto shot = [&](const fs::path& file) {
-        const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + env + "'" + KORVANE_BINARY + "' " + game +
-                                    "screenshot --level 1 --at 0.5 --size 108x192 --out '" + file.string() + "' 2>&1";
-        CommandRun run{-1, ""};
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return run;
-        std::array<char, 512> buffer{};
-        while (fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        return Korvane(game + "screenshot --level 1 --at 0.5 --size 108x192 --out '" + file.string() + "'", env);
     };
     const auto first = shot(out);
     ASSERT_EQ(first.exitCode, 0) << first.output.substr(first.output.size() > 3000 ? first.output.size() - 3000 : 0);
