@@ -1,6 +1,7 @@
 #include "game/traffic/Cars.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -46,23 +47,6 @@ const Engine::Color ClearWhite{1.0f, 1.0f, 1.0f, 0.0f};
 
 SoundManager* Sound() { return SoundManager::Instance.Get(); }
 GameManager* Manager() { return GameManager::Instance.Get(); }
-
-// The rotation a normalised quaternion blend gives between two angles about
-// the screen axis, taking the shorter way round (as a turn of a rigid body
-// between two orientations does).
-float BlendRotation(float fromDegrees, float toDegrees, float t) {
-    const float a = fromDegrees * 0.5f / RadToDeg;
-    const float b = toDegrees * 0.5f / RadToDeg;
-    float aw = std::cos(a), az = std::sin(a);
-    float bw = std::cos(b), bz = std::sin(b);
-    if (aw * bw + az * bz < 0.0f) {
-        bw = -bw;
-        bz = -bz;
-    }
-    const float w = aw + (bw - aw) * t;
-    const float z = az + (bz - az) * t;
-    return 2.0f * std::atan2(z, w) * RadToDeg;
-}
 
 // Unsigned angle in degrees between two vectors; 0 when either has no length.
 float UnsignedAngle(Engine::Vector2 a, Engine::Vector2 b) {
@@ -239,15 +223,54 @@ void Cars::UpdateSpeed() {
     SpeedMul = factor;
 }
 
+Cars::HalfTurn Cars::HalfTurnOf(float degrees) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &degrees, sizeof bits);
+    for (const HalfTurn& h : _halfTurns)
+        if (h.known && h.bits == bits) return h;
+    HalfTurn& h = _halfTurns[_nextHalfTurn];
+    _nextHalfTurn = (_nextHalfTurn + 1) % _halfTurns.size();
+    const float a = degrees * 0.5f / RadToDeg;
+    h.bits = bits;
+    h.known = true;
+    h.w = std::cos(a);
+    h.z = std::sin(a);
+    return h;
+}
+
+// The rotation a normalised quaternion blend gives between two angles about
+// the screen axis, taking the shorter way round (as a turn of a rigid body
+// between two orientations does). The halves' cosines and sines are kept
+// per angle: most steps steer from the same heading, often to the same.
+float Cars::SteeredRotation(float fromDegrees, float toDegrees, float t) {
+    const HalfTurn from = HalfTurnOf(fromDegrees);
+    const HalfTurn to = HalfTurnOf(toDegrees);
+    const float aw = from.w, az = from.z;
+    float bw = to.w, bz = to.z;
+    if (aw * bw + az * bz < 0.0f) {
+        bw = -bw;
+        bz = -bz;
+    }
+    const float w = aw + (bw - aw) * t;
+    const float z = az + (bz - az) * t;
+    return 2.0f * std::atan2(z, w) * RadToDeg;
+}
+
 void Cars::ApplyVelocity() {
     const Engine::Vector2 velocity = direction * Speed * SpeedMul;
-    const float target = std::atan2(direction.y, direction.x) * RadToDeg;
+    // The heading of the direction, kept while the direction stays the same.
+    if (!_headingKnown || std::memcmp(&direction, &_headingOf, sizeof direction) != 0) {
+        _heading = std::atan2(direction.y, direction.x) * RadToDeg;
+        _headingOf = direction;
+        _headingKnown = true;
+    }
+    const float target = _heading;
     const float t = std::min(1.0f, Engine::Time::fixedDeltaTime() * TurnDamp);
     if (Engine::Rigidbody2D* body = _body.Get()) {
         body->SetVelocity(velocity);
-        body->SetRotation(BlendRotation(transform().rotationZ(), target, t));
+        body->SetRotation(SteeredRotation(transform().rotationZ(), target, t));
     } else {
-        transform().SetRotationZ(BlendRotation(transform().rotationZ(), target, t));
+        transform().SetRotationZ(SteeredRotation(transform().rotationZ(), target, t));
     }
 }
 

@@ -11,6 +11,10 @@
 // pointing forward) and a sprite; its first child is the status icon (sprite
 // and animator); a Shadow sits somewhere below it.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -153,6 +157,22 @@ private:
     Engine::Ref<Engine::SpriteRenderer> _sprite;
     Engine::Ref<Engine::BoxCollider2D> _box;
     Engine::Ref<Engine::SpriteRenderer> _statusSprite;
+    // The last few angles the steering worked a rotation out of, with the
+    // cosine and sine of their halves (a car keeps its heading and its
+    // target for many steps); and the last heading worked out of a
+    // direction.
+    struct HalfTurn {
+        uint32_t bits = 0;
+        bool known = false;
+        float w = 1.0f, z = 0.0f;
+    };
+    std::array<HalfTurn, 2> _halfTurns{};
+    size_t _nextHalfTurn = 0;
+    Engine::Vector2 _headingOf{0.0f, 0.0f};
+    float _heading = 0.0f;
+    bool _headingKnown = false;
+    float SteeredRotation(float fromDegrees, float toDegrees, float t);
+    HalfTurn HalfTurnOf(float degrees);
 };
 
 } // namespace Korvane
