@@ -118,7 +118,8 @@ class Trimmer {
 public:
     static constexpr int PollMilliseconds = 20;
 
-    explicit Trimmer(size_t growthKiB) : _growthKiB(growthKiB), _thread([this] { Run(); }) {}
+    Trimmer(size_t growthKiB, bool dropAtOnce)
+        : _growthKiB(growthKiB), _dropAtOnce(dropAtOnce), _thread([this] { Run(); }) {}
     void SetGrowth(size_t growthKiB) { _growthKiB = growthKiB; }
     ~Trimmer() {
         {
@@ -143,11 +144,12 @@ private:
         using namespace std::chrono;
         const long page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
         std::unique_lock lock(_mutex);
-        // What the start ran (loading the driver, its first programs) goes
-        // at once: left until the first frame is shown, a first start's
-        // compiling of everything would come on top of it (108 MB instead
-        // of 92-95 on this machine's software driver).
-        ResidentPages::DropCodePages();
+        // What ran before (loading the driver, its first programs) goes at
+        // once, unless a window's first frame is still to come: that frame
+        // runs much of the same code again. A first start's compiling of
+        // everything then makes the pages grow, and the drop comes with the
+        // growth.
+        if (_dropAtOnce) ResidentPages::DropCodePages();
         auto lastDrop = steady_clock::now();
         long afterDrop = ResidentFilePages();
         while (!_stop) {
@@ -163,6 +165,7 @@ private:
     }
 
     std::atomic<size_t> _growthKiB;
+    const bool _dropAtOnce;
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _stop = false;
@@ -171,9 +174,9 @@ private:
 
 } // namespace
 
-void ResidentPages::StartTrimming(size_t growthKiB) {
+void ResidentPages::StartTrimming(size_t growthKiB, bool dropAtOnce) {
     if (!Enabled()) return;
-    static Trimmer trimmer(growthKiB);
+    static Trimmer trimmer(growthKiB, dropAtOnce);
     trimmer.SetGrowth(growthKiB);
 }
 

@@ -34,8 +34,10 @@ public:
     static size_t DropCodePages(const char* only = nullptr);
     // Starts the dropping thread (once per process), or changes how much
     // the resident file pages must grow before it drops them. It stops when
-    // the process exits.
-    static void StartTrimming(size_t growthKiB = RunningGrowthKiB);
+    // the process exits. A thread started with `dropAtOnce` false leaves
+    // what is resident now until it grows, or for a second: a window's
+    // start does not wait for a drop of the code it is about to run again.
+    static void StartTrimming(size_t growthKiB = RunningGrowthKiB, bool dropAtOnce = true);
     // While a game runs, and while its first frame is made: that frame
     // compiles the screen's programs, which a drop in its midst only makes
     // map again, unless it is a first start with nothing compiled yet.

@@ -2,9 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <filesystem>
+
 #include "engine/core/StartMarks.h"
 #include "engine/platform/ResidentPages.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RasterCache.h"
 
 namespace Engine {
 namespace {
@@ -19,6 +22,10 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
     // takes one library at a time and the driver's take long to link. The
     // video start that follows loads nothing, so it runs beside the driver.
     SDL_InitSubSystem(0);
+    // A first start finds no picture cache (nothing has drawn a picture
+    // yet; the first scene is built after this).
+    std::error_code ec;
+    _firstStart = !std::filesystem::exists(RasterCache::DefaultFolder(), ec);
     _driver.Start();
     _videoStarted = Window::StartVideo(_error);
     StartMarks::Note("video started");
@@ -31,10 +38,13 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
         _driver.Wait();
         _window = Window::Open(options, _error);
         if (!_window) return;
-        // Loading the driver and starting GL ran much code once (the
-        // compiler library's set-up above all): it stops counting to the
-        // resident memory, dropped beside the rest of the start.
-        _dropping = std::thread([] { ResidentPages::DropCodePages(); });
+        // Loading the driver, making the window and its context ran much
+        // code once (the compiler library's set-up above all). It stops
+        // counting to the resident memory before the first programs are
+        // compiled and the first scene's memory comes on top (a level's
+        // next start peaks at 90 MB instead of 122 here). About 5 ms,
+        // here as well as on a thread beside the compiling.
+        ResidentPages::DropCodePages();
         if (prepare) prepare(*_window);
         StartMarks::Note("window ready");
         _window->ReleaseContext();
@@ -43,7 +53,6 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
 
 WindowStart::~WindowStart() {
     if (_thread.joinable()) _thread.join();
-    if (_dropping.joinable()) _dropping.join();
     if (!_taken) {
         std::string ignored;
         Take(ignored);
@@ -52,7 +61,6 @@ WindowStart::~WindowStart() {
 
 std::unique_ptr<Window> WindowStart::Take(std::string& error) {
     if (_thread.joinable()) _thread.join();
-    if (_dropping.joinable()) _dropping.join();
     if (_taken) {
         error = "the window was taken already";
         return nullptr;
@@ -67,9 +75,14 @@ std::unique_ptr<Window> WindowStart::Take(std::string& error) {
     int dw = 0, dh = 0;
     _window->DrawableSize(dw, dh);
     Screen::SetSize(dw, dh);
-    // Only a first start's compiling of everything is dropped beside the
-    // first frame; the owner sets the running pace once the frame is shown.
-    ResidentPages::StartTrimming(ResidentPages::StartGrowthKiB);
+    // What the first programs' compiling touched is mostly what the first
+    // frame runs again: a later start leaves it until that frame is shown
+    // (dropped beside it, the first frame maps it back: about 6 ms), and it
+    // goes within a second, or as it grows. A first start compiles its
+    // programs from nothing, which touches far more: that goes at once, or
+    // its first frames would peak with it (107 MB instead of 92 here). The
+    // owner sets the running pace once the frame is shown.
+    ResidentPages::StartTrimming(ResidentPages::StartGrowthKiB, /*dropAtOnce=*/_firstStart);
     return std::move(_window);
 }
 

@@ -77,6 +77,27 @@ TEST(ResidentPages, KeptWhenTheEnvironmentAsks) {
     unsetenv("KORVANE_KEEP_PAGES");
 }
 
+// A window's start runs much of the driver's code again in its first frame:
+// the thread it starts leaves the pages resident at first, and drops them
+// within about a second all the same. (Before the test below: the thread is
+// started once per process.)
+TEST(ResidentPages, ATrimmingThreadThatWaitsLeavesThePagesAtFirst) {
+    unsetenv("KORVANE_KEEP_PAGES");
+    (void)LibraryWork();
+    const long touched = ResidentFileKiB();
+    ResidentPages::StartTrimming(size_t{1} << 30, /*dropAtOnce=*/false); // never by growth
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long early = ResidentFileKiB();
+    long lowest = early;
+    for (int i = 0; i < 120 && lowest >= touched; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        lowest = std::min(lowest, ResidentFileKiB());
+    }
+    ASSERT_LT(lowest, touched) << "nothing was dropped within about three seconds";
+    // Most of what the drop took was still there at first.
+    EXPECT_GT(early - lowest, (touched - lowest) / 2) << touched << " " << early << " " << lowest;
+}
+
 TEST(ResidentPages, TheTrimmingThreadKeepsDroppingThem) {
     unsetenv("KORVANE_KEEP_PAGES");
     ResidentPages::StartTrimming();
