@@ -13,6 +13,7 @@
 
 #include "app/Arguments.h"
 #include "app/Command.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -278,8 +279,11 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
         if (frame == 0) {
             firstFrame = Engine::StartMarks::MillisecondsSinceStart(Clock::now()) / 1000.0;
             Engine::StartMarks::Note("first frame drawn");
-            // The window's start left the dropping of code pages to here.
+            // The window's start left the dropping of code pages to here,
+            // and the sound mixer's library: it loads beside the next frames,
+            // before the scene after this one brings its sounds.
             Engine::ResidentPages::StartTrimming();
+            Engine::MixerLibrary::LoadInBackground();
         }
         work += std::chrono::duration<double>(Clock::now() - now).count();
         ++frame;

@@ -7,10 +7,10 @@
 #include <iterator>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "engine/audio/AudioClipReader.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/serialize/Validator.h"
 
 namespace Engine {
@@ -32,7 +32,8 @@ AudioClip::Bytes ReadBytes(const std::filesystem::path& file) {
 } // namespace
 
 AudioClip::~AudioClip() {
-    if (_chunk) Mix_FreeChunk(_chunk); // halts the channels playing it first
+    // A chunk exists only where the mixer was loaded.
+    if (_chunk) MixerLibrary::Get()->FreeChunk(_chunk); // halts the channels playing it first
     if (_silence) munmap(_silence, _silenceBytes);
 }
 
@@ -55,7 +56,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, 
                 const size_t length = reader->samples() * sizeof(int16_t) * AudioDevice::OutputChannels;
                 void* silence = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
                 if (silence != MAP_FAILED) {
-                    Mix_Chunk* chunk = Mix_QuickLoad_RAW(static_cast<Uint8*>(silence), static_cast<Uint32>(length));
+                    Mix_Chunk* chunk = MixerLibrary::Get()->QuickLoad_RAW(static_cast<Uint8*>(silence), static_cast<Uint32>(length));
                     if (chunk) {
                         auto clip = std::make_shared<AudioClip>();
                         clip->_chunk = chunk;
@@ -70,13 +71,14 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, 
             }
         }
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    const MixerLibrary& mix = *MixerLibrary::Get(); // open, as the device is
+    Mix_Chunk* chunk = mix.LoadWAV(file.string().c_str());
     if (!chunk) {
-        error = std::string("cannot decode the sound: ") + Mix_GetError();
+        error = std::string("cannot decode the sound: ") + SDL_GetError();
         return nullptr;
     }
     if (chunk->alen == 0) {
-        Mix_FreeChunk(chunk);
+        mix.FreeChunk(chunk);
         error = "the sound holds no samples";
         return nullptr;
     }

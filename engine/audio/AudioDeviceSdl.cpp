@@ -7,10 +7,9 @@
 #include <mutex>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
-
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipReader.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 
 namespace Engine {
@@ -31,6 +30,7 @@ struct ChannelStream {
 struct DeviceState {
     bool tried = false;
     bool open = false;
+    const MixerLibrary* mix = nullptr; // set while open
     std::string driver;
     std::vector<uint64_t> serials; // the serial of the last start on each channel
     std::vector<bool> loops;       // whether that start loops
@@ -49,14 +49,17 @@ DeviceState& State() {
     return state;
 }
 
+// The mixer's functions; only while the device is open.
+const MixerLibrary& Mix() { return *State().mix; }
+
 int ToMixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 void CloseAtExit() {
     DeviceState& s = State();
     if (!s.open) return;
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    Mix().SetPostMix(nullptr, nullptr);
+    Mix().HaltChannel(-1);
+    Mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.open = false;
 }
@@ -84,11 +87,11 @@ void SizeStreams(DeviceState& s) {
     while (s.streams.size() < s.serials.size()) s.streams.push_back(std::make_unique<ChannelStream>());
 }
 
-bool OpenMixer() {
+bool OpenMixer(const MixerLibrary& mix) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     // No format changes allowed: SDL converts to whatever the device takes,
     // so the mix, the decoded clips and a capture all share one format.
-    if (Mix_OpenAudioDevice(AudioDevice::Frequency, AUDIO_S16SYS, AudioDevice::OutputChannels, ChunkSamples, nullptr, 0) != 0) {
+    if (mix.OpenAudioDevice(AudioDevice::Frequency, AUDIO_S16SYS, AudioDevice::OutputChannels, ChunkSamples, nullptr, 0) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -105,10 +108,10 @@ bool Owns(const AudioChannel& h) {
 // gives way (loops are music and sirens: they keep their channels).
 int FreeChannel(DeviceState& s) {
     for (int i = 0; i < static_cast<int>(s.serials.size()); ++i)
-        if (!Mix_Playing(i)) return i;
+        if (!Mix().Playing(i)) return i;
     const int count = static_cast<int>(s.serials.size());
     if (count < MaxMixChannels) {
-        const int grown = Mix_AllocateChannels(std::min(count * 2, MaxMixChannels));
+        const int grown = Mix().AllocateChannels(std::min(count * 2, MaxMixChannels));
         s.serials.resize(grown, 0);
         s.loops.resize(grown, false);
         SizeStreams(s);
@@ -117,7 +120,7 @@ int FreeChannel(DeviceState& s) {
     int oldest = -1;
     for (int i = 0; i < static_cast<int>(s.serials.size()); ++i)
         if (!s.loops[i] && (oldest < 0 || s.serials[i] < s.serials[oldest])) oldest = i;
-    if (oldest >= 0) Mix_HaltChannel(oldest);
+    if (oldest >= 0) Mix().HaltChannel(oldest);
     return oldest;
 }
 
@@ -127,23 +130,29 @@ bool AudioDevice::Ensure() {
     DeviceState& s = State();
     if (s.tried) return s.open;
     s.tried = true;
-    if (!OpenMixer()) {
+    const MixerLibrary* mix = MixerLibrary::Get();
+    if (!mix) {
+        Log::Warning("Audio: the sound mixer is missing (" + MixerLibrary::Problem() + "); the game is silent");
+        return false;
+    }
+    if (!OpenMixer(*mix)) {
         const std::string reason = SDL_GetError();
         Log::Info("Audio: no sound device (" + reason + "); playing on the dummy driver");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        if (!OpenMixer()) {
+        if (!OpenMixer(*mix)) {
             Log::Warning(std::string("Audio: the dummy driver failed too (") + SDL_GetError() + "); the game is silent");
             return false;
         }
     }
     s.open = true;
+    s.mix = mix;
     const char* driver = SDL_GetCurrentAudioDriver();
     s.driver = driver ? driver : "";
-    s.serials.assign(Mix_AllocateChannels(MixChannels), 0);
+    s.serials.assign(mix->AllocateChannels(MixChannels), 0);
     s.loops.assign(s.serials.size(), false);
     SizeStreams(s);
-    Mix_MasterVolume(ToMixVolume(s.master));
-    Mix_SetPostMix(CaptureMix, nullptr);
+    mix->MasterVolume(ToMixVolume(s.master));
+    mix->SetPostMix(CaptureMix, nullptr);
     std::atexit(CloseAtExit);
     return true;
 }
@@ -169,23 +178,23 @@ AudioChannel AudioDevice::Start(const AudioClip& clip, bool loop, float volume) 
     }
     // The volume first: the channel is idle, so no sound leaves it at the
     // volume of its previous clip.
-    Mix_Volume(channel, ToMixVolume(volume));
+    Mix().Volume(channel, ToMixVolume(volume));
     // Whatever stream an earlier play left on the channel goes; a streamed
     // clip's own starts at its first sample.
-    Mix_UnregisterAllEffects(channel);
+    Mix().UnregisterAllEffects(channel);
     if (clip.streamed()) {
         std::string error;
         ChannelStream& stream = *s.streams[channel];
         stream.reader = AudioClipReader::Open(clip.compressed(), error);
-        if (!stream.reader || !Mix_RegisterEffect(channel, StreamInto, StreamDone, &stream)) {
+        if (!stream.reader || !Mix().RegisterEffect(channel, StreamInto, StreamDone, &stream)) {
             stream.reader.reset();
-            Log::Warning("Audio: a streamed clip could not start: " + (error.empty() ? std::string(Mix_GetError()) : error));
+            Log::Warning("Audio: a streamed clip could not start: " + (error.empty() ? std::string(SDL_GetError()) : error));
             return {};
         }
     }
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        Log::Warning(std::string("Audio: a clip could not start: ") + Mix_GetError());
-        Mix_UnregisterAllEffects(channel);
+    if (Mix().PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        Log::Warning(std::string("Audio: a clip could not start: ") + SDL_GetError());
+        Mix().UnregisterAllEffects(channel);
         return {};
     }
     ++s.started;
@@ -194,35 +203,35 @@ AudioChannel AudioDevice::Start(const AudioClip& clip, bool loop, float volume) 
     return {channel, s.serials[channel]};
 }
 
-bool AudioDevice::IsPlaying(const AudioChannel& h) { return Owns(h) && Mix_Playing(h.channel) != 0; }
+bool AudioDevice::IsPlaying(const AudioChannel& h) { return Owns(h) && Mix().Playing(h.channel) != 0; }
 
-bool AudioDevice::IsPaused(const AudioChannel& h) { return IsPlaying(h) && Mix_Paused(h.channel) != 0; }
+bool AudioDevice::IsPaused(const AudioChannel& h) { return IsPlaying(h) && Mix().Paused(h.channel) != 0; }
 
 void AudioDevice::Halt(const AudioChannel& h) {
-    if (Owns(h)) Mix_HaltChannel(h.channel);
+    if (Owns(h)) Mix().HaltChannel(h.channel);
 }
 
 void AudioDevice::Pause(const AudioChannel& h) {
-    if (IsPlaying(h)) Mix_Pause(h.channel);
+    if (IsPlaying(h)) Mix().Pause(h.channel);
 }
 
 void AudioDevice::Resume(const AudioChannel& h) {
-    if (IsPlaying(h)) Mix_Resume(h.channel);
+    if (IsPlaying(h)) Mix().Resume(h.channel);
 }
 
 void AudioDevice::SetVolume(const AudioChannel& h, float volume) {
-    if (Owns(h)) Mix_Volume(h.channel, ToMixVolume(volume));
+    if (Owns(h)) Mix().Volume(h.channel, ToMixVolume(volume));
 }
 
 void AudioDevice::SetMasterVolume(float volume) {
     DeviceState& s = State();
     s.master = std::clamp(volume, 0.0f, 1.0f);
-    if (s.open) Mix_MasterVolume(ToMixVolume(s.master));
+    if (s.open) Mix().MasterVolume(ToMixVolume(s.master));
 }
 
 uint64_t AudioDevice::ChannelsStarted() { return State().started; }
 
-int AudioDevice::ChannelsPlaying() { return State().open ? Mix_Playing(-1) : 0; }
+int AudioDevice::ChannelsPlaying() { return State().open ? Mix().Playing(-1) : 0; }
 
 void AudioDevice::BeginCapture() {
     Ensure();

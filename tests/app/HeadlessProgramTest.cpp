@@ -147,6 +147,25 @@ TEST(HeadlessProgram, NeedsNoWindowGlPictureOrSoundLibrary) {
     }
 }
 
+// The window program does not load the sound mixer (and its decoders'
+// libraries) as it starts: it opens it when sound is first needed. `validate`
+// decodes every sound through it, so it must find and open it.
+TEST(HeadlessProgram, TheWindowProgramOpensTheSoundMixerWhenSoundIsFirstNeeded) {
+    const auto window = NeededClosure(kWindow);
+    ASSERT_FALSE(window.empty()) << "no dynamic section read from " << kWindow;
+    for (const std::string lib : {"libSDL2_mixer-2.0.so.0", "libfluidsynth.so.3", "libmodplug.so.1"})
+        EXPECT_FALSE(window.count(lib)) << lib << " is loaded at start: " << Joined(window);
+
+    const fs::path data = fs::temp_directory_path() / ("korvane-mixer-" + std::to_string(::getpid()));
+    fs::create_directories(data);
+    const ProgramRun run =
+        Shell("SDL_AUDIODRIVER=dummy LD_DEBUG=libs " + Quoted(kHeadless) + " --data-dir " + Quoted(data) + " validate");
+    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+    EXPECT_NE(run.output.find("libSDL2_mixer-2.0.so"), std::string::npos) << "the sounds were checked without the mixer";
+    EXPECT_EQ(run.output.find("is missing"), std::string::npos);
+    fs::remove_all(data);
+}
+
 // LD_DEBUG=libs makes the loader name every library it maps, also those
 // opened while the program runs.
 TEST(HeadlessProgram, HeadlessRunsMapNoDisplayLibrary) {
