@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <box2d/box2d.h>
 
@@ -146,6 +147,34 @@ Collider2D::BodyShape Collider2D::ComputeBodyShape() const {
                    Distance(shape.corners[0], shape.corners[1]) >= kMinSide &&
                    Distance(shape.corners[0], shape.corners[3]) >= kMinSide;
     return shape;
+}
+
+bool Collider2D::ShapeIsOwn() const { return !_body || &_body->gameObject() == &gameObject(); }
+
+namespace {
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(Vector2 a, Vector2 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+
+} // namespace
+
+void Collider2D::KeepShape(const BodyShape& shape) {
+    _shape = shape;
+    _shapeKeyed = ShapeIsOwn();
+    if (!_shapeKeyed) return;
+    _shapeFrom = localShape();
+    const Vector3 lossy = transform().lossyScale();
+    _shapeScale = {lossy.x, lossy.y};
+}
+
+bool Collider2D::KeptShapeStillHolds() const {
+    if (!_shapeKeyed || !_shape.usable || !ShapeIsOwn()) return false;
+    const LocalShape now = localShape();
+    if (now.circle != _shapeFrom.circle || !SameBits(now.center, _shapeFrom.center) ||
+        !SameBits(now.halfSize, _shapeFrom.halfSize) || !SameBits(now.radius, _shapeFrom.radius))
+        return false;
+    const Vector3 lossy = transform().lossyScale();
+    return SameBits(Vector2{lossy.x, lossy.y}, _shapeScale);
 }
 
 void Collider2D::Reflect(Reflector& r) {

@@ -83,6 +83,14 @@ private:
 
     bool ShouldBeInWorld() const;
     BodyShape ComputeBodyShape() const;
+    // True when the shape in the body's frame comes from the collider's own
+    // values and its object's scale alone.
+    bool ShapeIsOwn() const;
+    // Remembers what the kept shape was worked out from.
+    void KeepShape(const BodyShape& shape);
+    // True when the kept shape is usable and was worked out from the same
+    // values and scale as the collider has now, to the bit.
+    bool KeptShapeStillHolds() const;
     void UpdatePresence();
 
     bool _enabled = true;
@@ -101,6 +109,12 @@ private:
     size_t _bodyIndex = 0; // place in _body's list of colliders
     int _overlapSlot = -1; // the fixture's entry in the world's OverlapGrid
     BodyShape _shape;
+    // What `_shape` was worked out from when it depended on nothing else:
+    // the collider's own values and its object's scale (a collider on its
+    // body's own object, or a static one, sits at its body's origin).
+    LocalShape _shapeFrom;
+    Vector2 _shapeScale{1, 1};
+    bool _shapeKeyed = false;
     Vector2 _scaleUsed{1, 1};
     bool _warnedUnusable = false;
 };

@@ -292,7 +292,7 @@ void PhysicsWorld::DestroyFixture(Collider2D& c, std::vector<PendingEvent>* remo
 
 void PhysicsWorld::CreateFixture(Collider2D& c) {
     b2Body* body = c._body ? c._body->_b2 : c._staticBody;
-    c._shape = c.ComputeBodyShape();
+    c.KeepShape(c.ComputeBodyShape());
     if (!body) return;
     if (!c._shape.usable) {
         if (!c._warnedUnusable)
@@ -329,8 +329,15 @@ void PhysicsWorld::CreateFixture(Collider2D& c) {
 }
 
 void PhysicsWorld::ApplyShape(Collider2D& c) {
+    // A collider on its body's own object keeps its shape through every
+    // move and turn: only its values or its object's scale change it (the
+    // shape worked out again would be the same, to the bit).
+    if (c._fixture && c.KeptShapeStillHolds()) return;
     const Collider2D::BodyShape shape = c.ComputeBodyShape();
-    if (shape == c._shape && (c._fixture || !shape.usable)) return;
+    if (shape == c._shape && (c._fixture || !shape.usable)) {
+        c.KeepShape(c._shape);
+        return;
+    }
     b2Body* body = c._body ? c._body->_b2 : c._staticBody;
     if (!body) return;
     if (c._fixture && shape.usable && shape.circle == c._shape.circle) {
@@ -345,7 +352,7 @@ void PhysicsWorld::ApplyShape(Collider2D& c) {
             for (size_t i = 0; i < 4; ++i) corners[i] = ToB2(shape.corners[i]);
             static_cast<b2PolygonShape*>(target)->Set(corners, 4);
         }
-        c._shape = shape;
+        c.KeepShape(shape);
         ResyncProxies(*body);
         if (c._body) BodyMassChanged(*c._body);
     } else {

@@ -145,6 +145,51 @@ TEST_F(Bodies, DragGravityScaleSleepAndKinematicMoves) {
     EXPECT_NEAR(Position(lift).x, 20.0f, 1e-4f) << "too far for one step: a teleport";
 }
 
+TEST_F(Bodies, ABodysOwnColliderKeepsItsShapeThroughMovesAndFollowsEveryScaleChange) {
+    // The car drives and turns for a while (its outline stays as it is),
+    // then its own scale and a holder's scale change: each counts at the
+    // next step, however long the outline had stood.
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* car = Car("Car", {0, 0}, {3, 0});
+    car->transform().SetParent(&holder->transform());
+    auto* rb = car->GetComponent<Rigidbody2D>();
+    rb->SetAngularVelocity(30.0f);
+    Steps(20);
+    rb->SetVelocity({0, 0});
+    rb->SetAngularVelocity(0);
+    rb->SetRotation(0.0f);
+    Steps(1);
+    const auto hitAlong = [&](float dx) {
+        const Vector2 at = Position(car);
+        return Physics2D::OverlapPoint({at.x + dx, at.y}) == car->GetComponent<Collider2D>();
+    };
+    EXPECT_TRUE(hitAlong(0.45f));
+    EXPECT_FALSE(hitAlong(0.8f));
+
+    struct Case {
+        const char* what;
+        Transform* scaled;
+        Vector3 scale;
+        float inside, outside;
+    };
+    const Case cases[] = {
+        {"the car's own scale", &car->transform(), {2, 1, 1}, 0.9f, 1.1f},
+        {"a holder's scale", &holder->transform(), {2, 1, 1}, 1.9f, 2.1f},
+        {"both back to one", nullptr, {1, 1, 1}, 0.45f, 0.8f},
+    };
+    for (const Case& c : cases) {
+        if (c.scaled) {
+            c.scaled->SetLocalScale(c.scale);
+        } else {
+            car->transform().SetLocalScale(c.scale);
+            holder->transform().SetLocalScale(c.scale);
+        }
+        Steps(1);
+        EXPECT_TRUE(hitAlong(c.inside)) << c.what;
+        EXPECT_FALSE(hitAlong(c.outside)) << c.what;
+    }
+}
+
 TEST_F(Bodies, ABodySwitchedOffAndOnKeepsItsVelocity) {
     GameObject* car = Car("Car", {0, 0}, {3, 0});
     Steps(1);
