@@ -17,6 +17,7 @@ constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 // page is (a page is at most 65307 bytes).
 constexpr std::uintmax_t kHeadBytes = 8u << 10;
 constexpr std::uintmax_t kTailBytes = 2 * 65536u;
+constexpr std::uintmax_t kShortTailBytes = 16u << 10;
 
 uint32_t Le32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -156,8 +157,14 @@ std::optional<size_t> SoundFileLength::MixerSamples(const std::filesystem::path&
     const std::vector<unsigned char> head = read(0, std::min<std::uintmax_t>(bytes, kHeadBytes));
     std::optional<size_t> samples;
     if (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) {
-        const std::uintmax_t tailBytes = std::min<std::uintmax_t>(bytes, kTailBytes);
-        samples = OggSamples(head, read(bytes - tailBytes, tailBytes), error);
+        // The last page is most often short: a few kilobytes of the end
+        // first, and the most a last page can need only when they are not enough.
+        if (bytes > kShortTailBytes) samples = OggSamples(head, read(bytes - kShortTailBytes, kShortTailBytes), error);
+        if (!samples) {
+            error.clear();
+            const std::uintmax_t tailBytes = std::min<std::uintmax_t>(bytes, kTailBytes);
+            samples = OggSamples(head, read(bytes - tailBytes, tailBytes), error);
+        }
     } else if (head.size() >= 4 && std::memcmp(head.data(), "RIFF", 4) == 0) {
         samples = WavSamples(bytes <= kHeadBytes ? head : read(0, bytes), error);
     } else {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -48,8 +49,13 @@ const std::vector<std::string>* ExtensionsFor(std::type_index type) {
 
 bool SafeResourcePath(std::string_view path) {
     if (path.empty() || path.front() == '/') return false;
-    const std::filesystem::path p{std::string(path)};
-    return std::none_of(p.begin(), p.end(), [](const auto& part) { return part == ".."; });
+    // No part between slashes may be "..".
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string ReadFile(const std::filesystem::path& file, bool& ok) {
@@ -78,22 +84,40 @@ bool Resources::RegisterLoader(std::type_index type, std::vector<std::string> ex
     return true;
 }
 
+namespace {
+
+// Files found, by assets folder, type and resource path: a scene names the
+// same few assets many times (every panel its sprite), and each look for
+// one is a file system call per extension. Only files that were there are
+// kept; a missing one is looked for again.
+using FoundKey = std::tuple<std::string, std::type_index, std::string>;
+std::map<FoundKey, std::filesystem::path, std::less<>>& FoundFiles() {
+    static std::map<FoundKey, std::filesystem::path, std::less<>> found;
+    return found;
+}
+
+} // namespace
+
 std::optional<std::filesystem::path> Resources::FindFile(std::type_index type, std::string_view path) {
     if (!SafeResourcePath(path)) return std::nullopt;
     const auto* exts = ExtensionsFor(type);
     if (!exts) return std::nullopt;
-    const auto base = Paths::AssetsPath() / std::string(path);
+    const auto assets = Paths::AssetsPath();
+    FoundKey key{assets.native(), type, std::string(path)};
+    auto& found = FoundFiles();
+    if (const auto it = found.find(key); it != found.end()) return it->second;
+    const auto base = assets / std::string(path);
     std::error_code ec;
     for (const auto& ext : *exts) {
         auto candidate = base;
         candidate += ext;
-        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+        if (std::filesystem::is_regular_file(candidate, ec)) return found.emplace(std::move(key), candidate).first->second;
     }
     // A path given with its extension already.
     for (const auto& ext : *exts)
         if (!ext.empty() && path.size() > ext.size() && path.substr(path.size() - ext.size()) == ext &&
             std::filesystem::is_regular_file(base, ec))
-            return base;
+            return found.emplace(std::move(key), base).first->second;
     return std::nullopt;
 }
 
@@ -231,6 +255,9 @@ std::vector<std::shared_ptr<Object>> Resources::Preload(std::string_view path) {
     return loaded;
 }
 
-void Resources::UnloadAll() { Cache().clear(); }
+void Resources::UnloadAll() {
+    Cache().clear();
+    FoundFiles().clear();
+}
 
 } // namespace Engine

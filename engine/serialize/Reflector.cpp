@@ -1,5 +1,6 @@
 #include "engine/serialize/Reflector.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -23,6 +24,11 @@ void SerializeContext::RunFixups() {
 Reflector::Reflector(Mode mode, Json& node, SerializeContext& context, std::string where)
     : _mode(mode), _node(node), _context(context), _where(std::move(where)) {}
 
+// Load mode never writes through _node.
+Reflector::Reflector(const Json& node, SerializeContext& context, std::string where, std::string_view skipKey)
+    : _mode(Mode::Load), _node(const_cast<Json&>(node)), _context(context), _where(std::move(where)),
+      _skipKey(skipKey) {}
+
 std::string Reflector::Where() const {
     if (_path.empty()) return _where;
     std::string field;
@@ -38,7 +44,7 @@ void Reflector::Fail(const std::string& message) { _context.Report(Where() + ": 
 void Reflector::CheckUnknown(std::initializer_list<std::string_view> reserved) {
     if (_mode != Mode::Load || !_node.is_object()) return;
     for (const auto& [key, value] : _node.items()) {
-        if (_visited.count(key)) continue;
+        if (std::find(_visited.begin(), _visited.end(), &value) != _visited.end()) continue;
         bool isReserved = false;
         for (auto r : reserved) isReserved = isReserved || r == key;
         if (!isReserved) _context.Report(_where + ": unknown field '" + key + "'");

@@ -76,23 +76,26 @@ public:
     enum class Mode { Load, Save };
 
     Reflector(Mode mode, Json& node, SerializeContext& context, std::string where);
+    // Loading only reads the node: no copy of it is needed. `skipKey` names
+    // a key that is no field (a component entry's class name).
+    Reflector(const Json& node, SerializeContext& context, std::string where, std::string_view skipKey = {});
 
     Mode mode() const { return _mode; }
     bool loading() const { return _mode == Mode::Load; }
     bool saving() const { return _mode == Mode::Save; }
     SerializeContext& context() { return _context; }
-    Json& node() { return _node; }
+    const Json& node() const { return _node; }
 
     template <class T>
     void Field(std::string_view name, T& value) {
-        _visited.emplace(name);
         if (_mode == Mode::Save) {
             _node[std::string(name)] = Serializer<T>::Write(value, *this);
             return;
         }
-        if (!_node.is_object()) return;
+        if (!_node.is_object() || name == _skipKey) return;
         const auto it = _node.find(name);
         if (it == _node.end()) return; // absent: keep the code's default
+        _visited.push_back(&*it);
         _path.emplace_back(name);
         Serializer<T>::Read(*it, value, *this);
         _path.pop_back();
@@ -114,8 +117,10 @@ private:
     Json& _node;
     SerializeContext& _context;
     std::string _where;
+    std::string_view _skipKey;
     std::vector<std::string> _path;
-    std::set<std::string, std::less<>> _visited;
+    // The node's values some Field() read (for CheckUnknown).
+    std::vector<const Json*> _visited;
 };
 
 std::string JsonTypeName(const Json& j);
@@ -306,8 +311,7 @@ struct Serializer<T> {
             r.Fail("expected an object, got " + JsonTypeName(j));
             return;
         }
-        Json copy = j;
-        Reflector inner(Reflector::Mode::Load, copy, r.context(), r.Where());
+        Reflector inner(j, r.context(), r.Where());
         v.Reflect(inner);
         inner.CheckUnknown();
     }

@@ -152,8 +152,7 @@ private:
             if (it->is_boolean()) g.SetActive(it->get<bool>());
             else _ctx.Report(here + ": 'active' must be true or false");
         }
-        Json copy = j;
-        Reflector r(Reflector::Mode::Load, copy, _ctx, here);
+        Reflector r(j, _ctx, here);
         Vector3 position = g.transform().localPosition();
         float rotation = g.transform().localRotationZ();
         Vector3 scale = g.transform().localScale();
@@ -265,9 +264,7 @@ struct ActivationHold {
 
 void SceneBuilder::LoadComponent(Component& c, const Json& fields, SerializeContext& ctx, const std::string& where) {
     const std::string_view key = ClassKey(fields);
-    Json copy = fields;
-    if (copy.is_object()) copy.erase(std::string(key)); // the class name is not a field
-    Reflector r(Reflector::Mode::Load, copy, ctx, where);
+    Reflector r(fields, ctx, where, key); // the class name is not a field
     c.Reflect(r);
     // Behaviours share one on/off switch handled here; other components that
     // can be switched off (renderers, colliders) declare "enabled" themselves.
