@@ -185,6 +185,38 @@ TEST(HeadlessForms, SoundLengthsAreTheMixersLengths) {
     EXPECT_EQ(*samples, clip->samples());
     EXPECT_EQ(*samples, 4410u);
 
+    // An Ogg stream whose last page is longer than the end a length is
+    // first looked for in: its granule position is still found.
+    {
+        std::ofstream out(folder / "long.ogg", std::ios::binary);
+        const auto page = [&](uint64_t granule, bool last, const std::string& body) {
+            std::string segments;
+            for (size_t left = body.size(); ; left -= 255) {
+                segments += static_cast<char>(left >= 255 ? 255 : left);
+                if (left < 255) break;
+            }
+            out.write("OggS\0", 5);
+            out.put(static_cast<char>(last ? 0x04 : 0x02));
+            out.write(reinterpret_cast<const char*>(&granule), 8);
+            out.write(std::string(12, '\0').data(), 12); // serial, sequence, checksum
+            out.put(static_cast<char>(segments.size()));
+            out << segments << body;
+        };
+        std::string id = "\x01vorbis";
+        id += std::string(4, '\0') + '\x01';
+        const uint32_t rate = 44100;
+        id.append(reinterpret_cast<const char*>(&rate), 4);
+        id += std::string(16, '\0');
+        page(0, false, id);
+        page(123456, true, std::string(200 * 255 + 7, 'x'));
+    }
+    {
+        std::string error;
+        const auto samples = Engine::SoundFileLength::MixerSamples(folder / "long.ogg", error);
+        ASSERT_TRUE(samples) << error;
+        EXPECT_EQ(*samples, 123456u);
+    }
+
     std::ofstream(folder / "noise.ogg") << "OggS but nothing after it";
     std::ofstream(folder / "empty.wav") << "RIFF";
     for (const auto& name : {"noise.ogg", "empty.wav", "missing.ogg"}) {
