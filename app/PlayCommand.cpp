@@ -200,6 +200,10 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
     for (int i = 0; i < EntryHandOverFrames && Engine::SceneManager::GetActiveScene().buildIndex() == Korvane::SceneStart::EntryBuildIndex;
          ++i)
         loadingFrame();
+    // From the start, the first screen has its first frame (its objects'
+    // Start calls: the menu's background load begins, its texts are set)
+    // while the window opens; the first frame drawn is its next.
+    if (!isLevel && o.scene.empty()) loadingFrame();
     // Its interface is laid out once meanwhile, so that the glyphs of its
     // texts are drawn before the window is there.
     {
