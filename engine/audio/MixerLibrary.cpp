@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace Engine {
@@ -15,9 +16,12 @@ struct Loaded {
     std::string problem;
 };
 
+// Never taken apart: clips freed while the process exits still reach the
+// mixer's functions through it.
 Loaded& TheLoaded() {
-    static Loaded loaded;
-    return loaded;
+    alignas(Loaded) static unsigned char storage[sizeof(Loaded)];
+    static Loaded* const loaded = new (storage) Loaded;
+    return *loaded;
 }
 
 template <typename F>
@@ -73,9 +77,6 @@ std::string MixerLibrary::Problem() {
 }
 
 void MixerLibrary::LoadInBackground() {
-    // The loader's state first: it is then taken apart after the thread
-    // that fills it has been joined (statics go in the reverse order).
-    (void)TheLoaded();
     struct Background {
         std::thread thread{[] { (void)Get(); }};
         ~Background() {
