@@ -14,13 +14,16 @@
 //                  start and stop are amortised constant time
 //
 // Counters: the tiles of the grid and the cars on it (averaged over the
-// run). The ratio of CrowdFrame/1000 to CrowdFrame/100 is the figure to
+// run), and the median and fastest of the one-second blocks of frames (ms
+// per frame), which other work on the machine disturbs less than the mean. The ratio of CrowdFrame/1000 to CrowdFrame/100 is the figure to
 // watch: 10 when the cost is linear in the cars.
 //
 //   bench_CrowdBench [--benchmark_filter=...]
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -49,11 +52,22 @@ void CrowdFrame(benchmark::State& state) {
     }
     double cars = 0;
     int64_t counted = 0, frames = 0;
+    // One-second blocks: their median and the fastest of them are less
+    // disturbed by other work on the machine than the mean.
+    constexpr int BlockFrames = 60;
+    std::vector<double> blocks;
+    double block = 0;
     for (auto _ : state) {
         const double start = ThreadSeconds();
         level.Frame();
-        state.SetIterationTime(ThreadSeconds() - start);
+        const double spent = ThreadSeconds() - start;
+        state.SetIterationTime(spent);
+        block += spent;
         level.Tend();
+        if (frames % BlockFrames == BlockFrames - 1) {
+            blocks.push_back(block / BlockFrames * 1e3);
+            block = 0;
+        }
         if ((++frames % 120) == 1) {
             cars += level.CarsOnMap();
             ++counted;
@@ -61,6 +75,11 @@ void CrowdFrame(benchmark::State& state) {
     }
     state.counters["tiles"] = level.Tiles();
     state.counters["cars"] = counted > 0 ? cars / static_cast<double>(counted) : 0;
+    if (!blocks.empty()) {
+        std::sort(blocks.begin(), blocks.end());
+        state.counters["median_ms"] = blocks[blocks.size() / 2];
+        state.counters["fastest_ms"] = blocks.front();
+    }
 }
 
 void CrowdRoutine(benchmark::State& state) {

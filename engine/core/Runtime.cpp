@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/HeapPages.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -349,6 +350,7 @@ void Runtime::Quit() {
 void Runtime::Step(float unscaledDelta) {
     if (!(unscaledDelta >= 0.0f) || !std::isfinite(unscaledDelta)) unscaledDelta = 0.0f;
     CurrentRuntime() = this;
+    HeapPages::Keep();
 
     ++Time::_frameCount;
     Time::_unscaledDeltaTime = unscaledDelta;

@@ -1,0 +1,90 @@
+// Large pages for a large heap: once the heap has grown past the mark, the
+// whole heap is advised, and so is every later stretch it grows by, also
+// after the allocator has handed memory back at the top. Read from the
+// kernel's own account of the mappings (/proc/self/smaps), not from our
+// bookkeeping.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/HeapPages.h"
+
+using Engine::HeapPages;
+
+namespace {
+
+uintptr_t HeapEnd() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
+
+// The VmFlags line of the mapping that holds `address` ("" if none does).
+std::string FlagsOf(uintptr_t address) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        const auto dash = line.find('-');
+        const auto space = line.find(' ');
+        if (dash != std::string::npos && space != std::string::npos && dash < space &&
+            line.find_first_not_of("0123456789abcdef") == dash) {
+            const uintptr_t from = std::stoull(line.substr(0, dash), nullptr, 16);
+            const uintptr_t to = std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
+            inside = address >= from && address < to;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) return line + " ";
+    }
+    return "";
+}
+
+bool Advised(uintptr_t address) { return FlagsOf(address).find(" hg ") != std::string::npos; }
+
+// Small blocks until the heap's end has moved by at least `bytes`.
+void GrowHeap(std::vector<std::unique_ptr<char[]>>& blocks, size_t bytes) {
+    const uintptr_t start = HeapEnd();
+    for (int i = 0; i < 200000 && HeapEnd() < start + bytes; ++i) {
+        blocks.emplace_back(new char[2048]);
+        blocks.back()[0] = 1;
+    }
+    ASSERT_GE(HeapEnd(), start + bytes) << "the heap did not grow";
+}
+
+} // namespace
+
+TEST(HeapPagesTest, HeapPastTheMarkIsAdvisedWholeAndSoIsWhatItGrowsBy) {
+    if (!HeapPages::enabled()) GTEST_SKIP() << "no transparent huge pages on this system";
+    HeapPages::Keep();
+    std::vector<std::unique_ptr<char[]>> first;
+    GrowHeap(first, HeapPages::EngageBytes + (size_t{1} << 20));
+    if (HeapPages::advisedBytes() == 0) EXPECT_FALSE(Advised(HeapEnd() - 1)) << "advised before the frame loop asked";
+    HeapPages::Keep();
+    ASSERT_GE(HeapPages::advisedBytes(), HeapPages::EngageBytes);
+    EXPECT_TRUE(Advised(reinterpret_cast<uintptr_t>(first.front().get()))) << FlagsOf(HeapEnd() - 1);
+    EXPECT_TRUE(Advised(HeapEnd() - 1)) << FlagsOf(HeapEnd() - 1);
+
+    // Grown again: the new stretch is a mapping of its own, advised at the
+    // next call.
+    std::vector<std::unique_ptr<char[]>> second;
+    const size_t before = HeapPages::advisedBytes();
+    GrowHeap(second, size_t{4} << 20);
+    HeapPages::Keep();
+    EXPECT_GT(HeapPages::advisedBytes(), before);
+    EXPECT_TRUE(Advised(reinterpret_cast<uintptr_t>(second.back().get()))) << FlagsOf(HeapEnd() - 1);
+    EXPECT_TRUE(Advised(HeapEnd() - 1)) << FlagsOf(HeapEnd() - 1);
+
+    // Handed back at the top and grown again.
+    second.clear();
+    malloc_trim(0);
+    HeapPages::Keep();
+    std::vector<std::unique_ptr<char[]>> third;
+    GrowHeap(third, size_t{4} << 20);
+    HeapPages::Keep();
+    EXPECT_TRUE(Advised(reinterpret_cast<uintptr_t>(third.back().get()))) << FlagsOf(HeapEnd() - 1);
+    EXPECT_TRUE(Advised(HeapEnd() - 1)) << FlagsOf(HeapEnd() - 1);
+}
