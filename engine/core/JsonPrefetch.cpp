@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <algorithm>
 
 #include "engine/core/JsonLimits.h"
 
@@ -15,7 +16,8 @@ namespace Engine {
 namespace {
 
 struct Result {
-    bool done = false;
+    enum class State { Queued, Parsing, Done };
+    State state = State::Queued;
     bool readable = false;
     std::string text;
     nlohmann::json json;
@@ -30,7 +32,7 @@ public:
         std::unique_lock lock(_mutex);
         for (auto& f : files) Queue(std::move(f));
         if (follow) _follow = std::move(follow);
-        if (!_worker.joinable()) _worker = std::thread([this] { Run(); });
+        if (!_worker.joinable() && !_queue.empty()) _worker = std::thread([this] { Run(); });
         _wake.notify_one();
     }
 
@@ -38,12 +40,39 @@ public:
         std::unique_lock lock(_mutex);
         const auto it = _results.find(file.native());
         if (it == _results.end()) return std::nullopt;
-        _ready.wait(lock, [&] { return it->second.done; });
+        if (it->second.state == Result::State::Queued) {
+            // Not begun yet: the reader is better off parsing it now than
+            // waiting for the files before it.
+            std::erase(_queue, file);
+            _results.erase(it);
+            return std::nullopt;
+        }
+        _ready.wait(lock, [&] { return it->second.state == Result::State::Done; });
         Result r = std::move(it->second);
         _results.erase(it);
         if (!r.readable || r.text != text) return std::nullopt;
         if (r.error) std::rethrow_exception(r.error);
         return std::move(r.json);
+    }
+
+    void Finish() {
+        std::unique_lock lock(_mutex);
+        _ready.wait(lock, [&] {
+            if (!_queue.empty()) return false;
+            for (const auto& [file, r] : _results)
+                if (r.state != Result::State::Done) return false;
+            return true;
+        });
+    }
+
+    void Keep(const std::filesystem::path& file, std::string text, nlohmann::json json) {
+        std::unique_lock lock(_mutex);
+        if (!_asked.insert(file.native()).second) return;
+        Result& r = _results[file.native()];
+        r.state = Result::State::Done;
+        r.readable = true;
+        r.text = std::move(text);
+        r.json = std::move(json);
     }
 
     void Reset() {
@@ -75,6 +104,7 @@ private:
             if (_stop) return;
             const std::filesystem::path file = std::move(_queue.front());
             _queue.pop_front();
+            _results[file.native()].state = Result::State::Parsing;
             const JsonPrefetch::Follow follow = _follow;
             lock.unlock();
             Result r = Parse(file);
@@ -87,7 +117,7 @@ private:
                 }
             }
             lock.lock();
-            r.done = true;
+            r.state = Result::State::Done;
             _results[file.native()] = std::move(r);
             for (auto& m : more) Queue(std::move(m));
             _ready.notify_all();
@@ -135,6 +165,12 @@ void JsonPrefetch::Start(std::vector<std::filesystem::path> files, Follow follow
 std::optional<nlohmann::json> JsonPrefetch::Take(const std::filesystem::path& file, const std::string& text) {
     return Instance().Take(file, text);
 }
+
+void JsonPrefetch::Keep(const std::filesystem::path& file, std::string text, nlohmann::json json) {
+    Instance().Keep(file, std::move(text), std::move(json));
+}
+
+void JsonPrefetch::Finish() { Instance().Finish(); }
 
 void JsonPrefetch::Reset() { Instance().Reset(); }
 

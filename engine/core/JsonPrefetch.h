@@ -28,15 +28,22 @@ public:
     using Follow = std::function<std::vector<std::filesystem::path>(const nlohmann::json& parsed)>;
 
     // Starts reading and parsing `files` in order (and what `follow` finds
-    // in each, once), on a thread of its own. Files already asked for are
-    // not read again.
+    // in each, once), on a thread of its own. Files already asked for (or
+    // kept) are not read again.
     static void Start(std::vector<std::filesystem::path> files, Follow follow = nullptr);
+
+    // Keeps a parse made on this thread for the reader of `file`.
+    static void Keep(const std::filesystem::path& file, std::string text, nlohmann::json json);
 
     // The parse of `file`, waited for if it is under way, when one was
     // started and was made from `text`; it is handed over once. Rethrows
     // the parse's exception for a text that is no valid JSON. Empty when
-    // no parse of this text was made (the caller parses it itself).
+    // no parse of this text was made, or when it had not begun yet (the
+    // file is then the caller's to parse, and is not read ahead any more).
     static std::optional<nlohmann::json> Take(const std::filesystem::path& file, const std::string& text);
+
+    // Waits until every file asked for is parsed (what follows included).
+    static void Finish();
 
     // Waits for the thread and drops what was not taken.
     static void Reset();

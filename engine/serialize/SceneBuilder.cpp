@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -512,9 +513,30 @@ void SceneBuilder::PrefetchScene(int buildIndex) {
     const auto rel = SceneManager::ScenePathByBuildIndex(buildIndex);
     if (!rel) return;
     const auto assets = Paths::AssetsPath();
-    JsonPrefetch::Start({assets / *rel}, [assets](const Json& parsed) {
-        std::vector<std::filesystem::path> files;
-        NamedPrefabs(parsed, assets, files);
+    // The scene file itself is parsed here and now (it is small, and a new
+    // thread may take a while to get going on a busy machine); the prefabs
+    // it names go to the thread, the largest first. One the main thread
+    // reaches before the thread has begun it, it parses itself.
+    const std::filesystem::path sceneFile = assets / *rel;
+    std::string text;
+    Json scene;
+    {
+        std::ifstream in(sceneFile, std::ios::binary);
+        if (!in) return;
+        std::ostringstream read;
+        read << in.rdbuf();
+        if (in.bad()) return;
+        text = read.str();
+    }
+    try {
+        scene = JsonLimits::Parse(text);
+    } catch (const std::exception&) {
+        return; // the scene's reader reports it
+    }
+    std::vector<std::filesystem::path> files;
+    NamedPrefabs(scene, assets, files);
+    JsonPrefetch::Keep(sceneFile, std::move(text), std::move(scene));
+    {
         // The largest first: the main thread is soon at the interface's
         // prefab, and the small ones it could as well parse itself.
         std::vector<std::pair<std::uintmax_t, std::filesystem::path>> sized;
@@ -526,7 +548,11 @@ void SceneBuilder::PrefetchScene(int buildIndex) {
         std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         files.clear();
         for (auto& [bytes, f] : sized) files.push_back(std::move(f));
-        return files;
+    }
+    JsonPrefetch::Start(std::move(files), [assets](const Json& parsed) {
+        std::vector<std::filesystem::path> more;
+        NamedPrefabs(parsed, assets, more);
+        return more;
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -32,6 +33,10 @@ namespace {
 
 using Engine::Vector2;
 using Engine::Vector3;
+
+// Equal to the bit (a search from -0 is not taken for one from 0).
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const Vector2& a, const Vector2& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
 
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 // Route lines are sampled this finely.
@@ -264,6 +269,12 @@ struct TrafficPlanner::CarSeen {
     int track = -1;
     float arc = 0.0f;
     bool entered = false;
+    // The last search near the car's place: where it was, from where the
+    // search started, and what it found. A car that stands still is
+    // searched for from the same place again, with the same answer.
+    bool searched = false;
+    Engine::Vector2 searchedAt{0, 0};
+    float searchedAround = 0.0f, foundArc = 0.0f, foundDistance = 0.0f;
 };
 
 TrafficPlanner::TrafficPlanner() = default;
@@ -539,7 +550,20 @@ void TrafficPlanner::Observe() {
             const Polyline& route = _tracks[static_cast<size_t>(seen.track)].route;
             const Vector2 at = Flat(car->transform().position());
             float distance = 0.0f;
-            seen.arc = fresh ? route.Project(at) : route.ProjectNear(at, seen.arc, 2.0f, &distance);
+            if (fresh) {
+                seen.arc = route.Project(at);
+                seen.searched = false;
+            } else if (seen.searched && SameBits(at, seen.searchedAt) && SameBits(seen.arc, seen.searchedAround)) {
+                seen.arc = seen.foundArc;
+                distance = seen.foundDistance;
+            } else {
+                seen.searched = true;
+                seen.searchedAt = at;
+                seen.searchedAround = seen.arc;
+                seen.arc = route.ProjectNear(at, seen.arc, 2.0f, &distance);
+                seen.foundArc = seen.arc;
+                seen.foundDistance = distance;
+            }
             if (!fresh && distance > 1.5f) seen.arc = route.Project(at); // pushed off its way
         }
         seen.lastFrame = frame;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -69,6 +71,12 @@ TEST(JsonPrefetchTest, AParseIsHandedOverOnceAndOnlyForTheTextItWasMadeFrom) {
                 if (o.is_object() && o.contains("prefab")) more.push_back(t.dir / (o["prefab"].get<std::string>() + ".json"));
         return more;
     });
+    // A parse made by the caller itself is kept the same way.
+    const std::string keptText = R"({"kept": true})";
+    const fs::path kept = t.Write("kept.json", keptText);
+    JsonPrefetch::Keep(kept, keptText, JsonLimits::Parse(keptText));
+    JsonPrefetch::Finish();
+    EXPECT_EQ(JsonPrefetch::Take(kept, keptText), JsonLimits::Parse(keptText));
 
     const auto a = JsonPrefetch::Take(scene, sceneText);
     ASSERT_TRUE(a);
@@ -99,6 +107,7 @@ TEST(JsonPrefetchTest, AParseIsHandedOverOnceAndOnlyForTheTextItWasMadeFrom) {
 
 TEST(JsonPrefetchTest, FoundAssetFilesAreRememberedPerAssetsFolder) {
     TempFolder t;
+    Resources::UnloadAll(); // forgets the files found before, as an assets reload does
     const fs::path before = Paths::AssetsPath();
     t.Write("one/data/note.txt", "first");
     t.Write("two/data/note.txt", "second");
@@ -119,4 +128,29 @@ TEST(JsonPrefetchTest, FoundAssetFilesAreRememberedPerAssetsFolder) {
     t.Write("one/data/..note.txt", "dots");
     EXPECT_TRUE(Resources::FindFile(typeid(TextAsset), "data/..note")) << "dots inside a name are no step up";
     Paths::SetAssetsPath(before);
+}
+
+TEST(JsonPrefetchTest, AFileNotBegunYetIsLeftToItsReader) {
+    TempFolder t;
+    const fs::path first = t.Write("first.json", "[1]");
+    const fs::path second = t.Write("second.json", "[2]");
+    // The thread is held in the first file's follow-up until the second
+    // has been asked for.
+    std::mutex m;
+    std::condition_variable cv;
+    bool asked = false;
+    JsonPrefetch::Start({first, second}, [&](const nlohmann::json&) {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return asked; });
+        return std::vector<fs::path>{};
+    });
+    EXPECT_FALSE(JsonPrefetch::Take(second, "[2]")) << "the reader parses it rather than wait for the files before it";
+    {
+        std::lock_guard lock(m);
+        asked = true;
+    }
+    cv.notify_all();
+    JsonPrefetch::Finish();
+    EXPECT_EQ(JsonPrefetch::Take(first, "[1]"), nlohmann::json::parse("[1]"));
+    EXPECT_FALSE(JsonPrefetch::Take(second, "[2]")) << "nor is it read ahead afterwards";
 }
