@@ -42,9 +42,10 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
         // code once (the compiler library's set-up above all). It stops
         // counting to the resident memory before the first programs are
         // compiled and the first scene's memory comes on top (a level's
-        // next start peaks at 90 MB instead of 122 here). About 5 ms,
-        // here as well as on a thread beside the compiling.
-        ResidentPages::DropCodePages();
+        // next start peaks at 90 MB instead of 122 here). Dropped beside the
+        // compiling: on this thread it costs the start about 5 ms, and more
+        // on a busy machine.
+        _dropping = std::thread([] { ResidentPages::DropCodePages(); });
         if (prepare) prepare(*_window);
         StartMarks::Note("window ready");
         _window->ReleaseContext();
@@ -53,6 +54,7 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
 
 WindowStart::~WindowStart() {
     if (_thread.joinable()) _thread.join();
+    if (_dropping.joinable()) _dropping.join();
     if (!_taken) {
         std::string ignored;
         Take(ignored);
@@ -61,6 +63,7 @@ WindowStart::~WindowStart() {
 
 std::unique_ptr<Window> WindowStart::Take(std::string& error) {
     if (_thread.joinable()) _thread.join();
+    if (_dropping.joinable()) _dropping.join();
     if (_taken) {
         error = "the window was taken already";
         return nullptr;

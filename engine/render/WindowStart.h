@@ -38,8 +38,8 @@ public:
     // dropping of code pages (ResidentPages) does not start there: dropping
     // the driver's code while the start runs it only makes the start map it
     // again (30 ms of a 150 ms start, under load). The code that loading the
-    // driver and making the context ran once is dropped once, before the
-    // first shaders are compiled; Take() starts a dropping that, on a later
+    // driver and making the context ran once is dropped once, beside the
+    // compiling of the first shaders; Take() starts a dropping that, on a later
     // start, waits for growth or a second, and the owner sets the regular
     // pace once its first frame is shown.
     static bool OnOpeningThread();
@@ -52,6 +52,7 @@ private:
     std::string _error;
     std::unique_ptr<Window> _window;
     std::thread _thread;
+    std::thread _dropping;
 };
 
 } // namespace Engine
