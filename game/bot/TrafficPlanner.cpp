@@ -203,6 +203,20 @@ void TrafficPlanner::Polyline::Nearest(const Vector2& q, size_t first, size_t la
     }
 }
 
+float TrafficPlanner::Polyline::ProjectFrom(const Vector2& q, float nearArc, float* distance) const {
+    float best = Infinity, bestArc = 0.0f;
+    const size_t count = _points.size();
+    size_t hint = 0;
+    if (count > 1) {
+        const size_t at = static_cast<size_t>(std::upper_bound(_arc.begin(), _arc.end(), nearArc) - _arc.begin());
+        hint = std::min(at > 0 ? at - 1 : 0, count - 2);
+    }
+    Nearest(q, 0, count, hint, best, bestArc);
+    if (count == 1) best = glm::length(q - _points[0]);
+    if (distance) *distance = best;
+    return bestArc;
+}
+
 float TrafficPlanner::Polyline::ProjectNear(const Vector2& q, float around, float window, float* distance) const {
     float best = Infinity, bestArc = 0.0f;
     size_t first = 0, last = _points.size();
@@ -429,9 +443,14 @@ bool TrafficPlanner::Initialise() {
             if (!own.route.NearBox(other, Clearance)) continue;
             const bool bothCars = otherTrack.kind == Track::Kind::Lane;
             // Whether a vehicle at own point k can touch one on the other route.
+            // (Each point's search is bounded from the segment nearest to
+            // the point before it, close by along a route; the answer is
+            // the same from any start.)
+            float lastFound = 0.0f;
             const auto touching = [&](size_t k, float& s) {
                 float distance = 0.0f;
-                s = other.Project(pts[k], &distance);
+                s = other.ProjectFrom(pts[k], lastFound, &distance);
+                lastFound = s;
                 if (distance >= Clearance) return false;
                 return !bothCars || own.level[k] == otherTrack.LevelAt(s);
             };

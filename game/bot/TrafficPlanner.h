@@ -71,6 +71,9 @@ public:
         float Project(const Engine::Vector2& q, float* distance = nullptr) const;
         // Whether the boxes around the two lines come within `margin`.
         bool NearBox(const Polyline& other, float margin) const;
+        // The same as Project, with the search bounded from the segment at
+        // the distance `nearArc` (where the answer likely lies).
+        float ProjectFrom(const Engine::Vector2& q, float nearArc, float* distance = nullptr) const;
         // The same among the stretch within `window` of the distance `around`.
         float ProjectNear(const Engine::Vector2& q, float around, float window, float* distance = nullptr) const;
 
