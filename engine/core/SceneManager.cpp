@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AssetText.h"
-#include "engine/core/JsonPrefetch.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -126,12 +125,10 @@ std::shared_ptr<AsyncOperation> SceneManagerState::RequestLoadAsync(int buildInd
 
 namespace {
 
-SceneManagerState::Parsed ParseScene(const std::string& text, const std::string& rel, const std::string& where) {
+SceneManagerState::Parsed ParseScene(const std::string& text, const std::string& rel) {
     SceneManagerState::Parsed out;
     try {
-        // (Parsed ahead from this very text when a tool opening the scene asked for it.)
-        if (auto ahead = JsonPrefetch::Take(where, text)) out.json = std::make_shared<nlohmann::json>(std::move(*ahead));
-        else out.json = std::make_shared<nlohmann::json>(JsonLimits::Parse(text));
+        out.json = std::make_shared<nlohmann::json>(JsonLimits::Parse(text));
     } catch (const std::exception& e) {
         out.error = "Scene file " + rel + " is not valid JSON: " + e.what();
     }
@@ -147,8 +144,7 @@ void SceneManagerState::SetProgress(Pending& p, float progress) {
 void SceneManagerState::Advance(Pending& p) {
     const std::string& rel = (*_buildList)[static_cast<size_t>(p.buildIndex)];
     if (p.stage == Stage::Read) {
-        std::string where;
-        auto text = AssetText::Read(rel, &where);
+        auto text = AssetText::Read(rel);
         if (!text) {
             Log::Error("Scene file could not be read: " + rel);
             p.failed = true;
@@ -156,7 +152,7 @@ void SceneManagerState::Advance(Pending& p) {
         }
         if (!p.op) {
             // A load at once is built in this frame: nothing to spread.
-            Parsed parsed = ParseScene(*text, rel, where);
+            Parsed parsed = ParseScene(*text, rel);
             if (!parsed.json) {
                 Log::Error(parsed.error);
                 p.failed = true;
@@ -168,7 +164,7 @@ void SceneManagerState::Advance(Pending& p) {
         }
         // Parsing a level's file takes a good part of a frame: it runs on a
         // thread of its own, on its own copy of the text.
-        p.parsing = std::async(std::launch::async, [text = std::move(*text), rel, where] { return ParseScene(text, rel, where); });
+        p.parsing = std::async(std::launch::async, [text = std::move(*text), rel] { return ParseScene(text, rel); });
         p.stage = Stage::Parsing;
         SetProgress(p, 0.1f);
         return;

@@ -1,16 +1,13 @@
 #include "engine/core/JsonLimits.h"
 #include "engine/serialize/SceneBuilder.h"
 
-#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/JsonPrefetch.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -18,7 +15,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Resources.h"
-#include "engine/platform/Paths.h"
 #include "engine/serialize/Prefab.h"
 
 namespace Engine {
@@ -466,13 +462,7 @@ Resources::LoadResult LoadPrefab(const std::filesystem::path& file, const std::s
     if (!in) return {nullptr, "cannot read the file"};
     auto prefab = std::make_shared<Prefab>();
     try {
-        // Read in large pieces, then parsed (or the parse made ahead of this
-        // very text taken).
-        std::string text;
-        char piece[64 * 1024];
-        while (in.read(piece, sizeof piece) || in.gcount() > 0) text.append(piece, static_cast<std::size_t>(in.gcount()));
-        if (auto ahead = JsonPrefetch::Take(file, text)) prefab->root = std::move(*ahead);
-        else prefab->root = JsonLimits::Parse(text);
+        prefab->root = JsonLimits::ParseStream(in);
     } catch (const std::exception& e) {
         return {nullptr, std::string("not valid JSON: ") + e.what()};
     }
@@ -484,77 +474,6 @@ Resources::LoadResult LoadPrefab(const std::filesystem::path& file, const std::s
 } // namespace
 
 ENGINE_REGISTER_ASSET(Prefab, (std::vector<std::string>{".prefab.json"}), LoadPrefab)
-
-namespace {
-
-// The prefab files a parsed scene or prefab names (texts with a folder in
-// them for which such a file exists), as the prefab loader finds them.
-void NamedPrefabs(const Json& j, const std::filesystem::path& assets, std::vector<std::filesystem::path>& out) {
-    if (j.is_string()) {
-        const auto& text = j.get_ref<const std::string&>();
-        if (text.size() > 2 && text.size() < 256 && text[0] != '@' && text.find('/') != std::string::npos &&
-            text.find("..") == std::string::npos) {
-            auto file = assets / text;
-            file += ".prefab.json";
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(file, ec)) out.push_back(std::move(file));
-        }
-    } else if (j.is_object()) {
-        for (const auto& [key, value] : j.items())
-            if (key != "name" && key != "tag" && key != "component" && key != "type") NamedPrefabs(value, assets, out);
-    } else if (j.is_array()) {
-        for (const auto& value : j) NamedPrefabs(value, assets, out);
-    }
-}
-
-} // namespace
-
-void SceneBuilder::PrefetchScene(int buildIndex) {
-    const auto rel = SceneManager::ScenePathByBuildIndex(buildIndex);
-    if (!rel) return;
-    const auto assets = Paths::AssetsPath();
-    // The scene file itself is parsed here and now (it is small, and a new
-    // thread may take a while to get going on a busy machine); the prefabs
-    // it names go to the thread, the largest first. One the main thread
-    // reaches before the thread has begun it, it parses itself.
-    const std::filesystem::path sceneFile = assets / *rel;
-    std::string text;
-    Json scene;
-    {
-        std::ifstream in(sceneFile, std::ios::binary);
-        if (!in) return;
-        std::ostringstream read;
-        read << in.rdbuf();
-        if (in.bad()) return;
-        text = read.str();
-    }
-    try {
-        scene = JsonLimits::Parse(text);
-    } catch (const std::exception&) {
-        return; // the scene's reader reports it
-    }
-    std::vector<std::filesystem::path> files;
-    NamedPrefabs(scene, assets, files);
-    JsonPrefetch::Keep(sceneFile, std::move(text), std::move(scene));
-    {
-        // The largest first: the main thread is soon at the interface's
-        // prefab, and the small ones it could as well parse itself.
-        std::vector<std::pair<std::uintmax_t, std::filesystem::path>> sized;
-        for (auto& f : files) {
-            std::error_code ec;
-            const auto bytes = std::filesystem::file_size(f, ec);
-            sized.emplace_back(ec ? 0 : bytes, std::move(f));
-        }
-        std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        files.clear();
-        for (auto& [bytes, f] : sized) files.push_back(std::move(f));
-    }
-    JsonPrefetch::Start(std::move(files), [assets](const Json& parsed) {
-        std::vector<std::filesystem::path> more;
-        NamedPrefabs(parsed, assets, more);
-        return more;
-    });
-}
 
 namespace {
 

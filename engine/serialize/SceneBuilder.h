@@ -46,11 +46,6 @@ public:
     static GameObject* BuildTree(const Json& tree, Scene& scene, Transform* parent, SerializeContext& ctx,
                                  const std::vector<Ref<GameObject>>& outside);
 
-    // Starts reading and parsing the file of the scene of `buildIndex`, and
-    // the prefab files it names, on a thread of their own, for a tool that
-    // is about to open that scene after others (see JsonPrefetch).
-    static void PrefetchScene(int buildIndex);
-
     // Loads and saves one component's fields.
     static void LoadComponent(Component& c, const Json& fields, SerializeContext& ctx, const std::string& where);
     static Json SaveComponent(const Component& c, SerializeContext& ctx);

@@ -4,7 +4,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
-#include "engine/serialize/SceneBuilder.h"
 
 namespace Korvane {
 namespace {
@@ -38,9 +37,6 @@ bool SceneStart::Open(int buildIndex, const std::function<void()>& step, std::st
         return false;
     }
     if (buildIndex != EntryBuildIndex) {
-        // The scene's file and its prefabs are read while the entry scene
-        // does its set-up.
-        Engine::SceneBuilder::PrefetchScene(buildIndex);
         Engine::SceneManager::LoadScene(EntryBuildIndex);
         if (!StepUntilActive(EntryBuildIndex, step)) {
             error = "the entry scene did not load: " + Reason(capture);
