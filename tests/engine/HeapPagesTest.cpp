@@ -45,14 +45,18 @@ std::string FlagsOf(uintptr_t address) {
 
 bool Advised(uintptr_t address) { return FlagsOf(address).find(" hg ") != std::string::npos; }
 
-// Small blocks until the heap's end has moved by at least `bytes`.
-void GrowHeap(std::vector<std::unique_ptr<char[]>>& blocks, size_t bytes) {
+// Small blocks until the heap's end has moved by at least `bytes`; false
+// when it did not move at all (an allocator of its own, as under the
+// address sanitizer, that never grows the heap).
+bool GrowHeap(std::vector<std::unique_ptr<char[]>>& blocks, size_t bytes) {
     const uintptr_t start = HeapEnd();
     for (int i = 0; i < 200000 && HeapEnd() < start + bytes; ++i) {
         blocks.emplace_back(new char[2048]);
         blocks.back()[0] = 1;
     }
-    ASSERT_GE(HeapEnd(), start + bytes) << "the heap did not grow";
+    if (HeapEnd() == start) return false;
+    EXPECT_GE(HeapEnd(), start + bytes) << "the heap grew too little";
+    return true;
 }
 
 } // namespace
@@ -61,7 +65,8 @@ TEST(HeapPagesTest, HeapPastTheMarkIsAdvisedWholeAndSoIsWhatItGrowsBy) {
     if (!HeapPages::enabled()) GTEST_SKIP() << "no transparent huge pages on this system";
     HeapPages::Keep();
     std::vector<std::unique_ptr<char[]>> first;
-    GrowHeap(first, HeapPages::EngageBytes + (size_t{1} << 20));
+    if (!GrowHeap(first, HeapPages::EngageBytes + (size_t{1} << 20)))
+        GTEST_SKIP() << "this allocator does not grow the heap";
     if (HeapPages::advisedBytes() == 0) EXPECT_FALSE(Advised(HeapEnd() - 1)) << "advised before the frame loop asked";
     HeapPages::Keep();
     ASSERT_GE(HeapPages::advisedBytes(), HeapPages::EngageBytes);
@@ -72,7 +77,7 @@ TEST(HeapPagesTest, HeapPastTheMarkIsAdvisedWholeAndSoIsWhatItGrowsBy) {
     // next call.
     std::vector<std::unique_ptr<char[]>> second;
     const size_t before = HeapPages::advisedBytes();
-    GrowHeap(second, size_t{4} << 20);
+    ASSERT_TRUE(GrowHeap(second, size_t{4} << 20));
     HeapPages::Keep();
     EXPECT_GT(HeapPages::advisedBytes(), before);
     EXPECT_TRUE(Advised(reinterpret_cast<uintptr_t>(second.back().get()))) << FlagsOf(HeapEnd() - 1);
@@ -83,7 +88,7 @@ TEST(HeapPagesTest, HeapPastTheMarkIsAdvisedWholeAndSoIsWhatItGrowsBy) {
     malloc_trim(0);
     HeapPages::Keep();
     std::vector<std::unique_ptr<char[]>> third;
-    GrowHeap(third, size_t{4} << 20);
+    ASSERT_TRUE(GrowHeap(third, size_t{4} << 20));
     HeapPages::Keep();
     EXPECT_TRUE(Advised(reinterpret_cast<uintptr_t>(third.back().get()))) << FlagsOf(HeapEnd() - 1);
     EXPECT_TRUE(Advised(HeapEnd() - 1)) << FlagsOf(HeapEnd() - 1);
