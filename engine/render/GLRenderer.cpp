@@ -152,15 +152,20 @@ ShaderProgram* GLRenderer::Fallback() {
     // costs the GL driver memory for the rest of the run.
     if (_fallbackTried) return _default;
     _fallbackTried = true;
-    ShaderSource fallback;
-    fallback.name = "Sprites/Default (built in)";
-    fallback.body = kFallbackShader;
     std::string error;
-    auto program = ShaderProgram::Build(fallback, _gles, error);
-    if (!program) Log::Error("The built-in sprite shader does not compile: " + error);
-    _default = program.get();
-    if (program) _programs.push_back(std::move(program));
+    _default = BuildBuiltIn("Sprites/Default (built in)", kFallbackShader, error);
+    if (!_default) Log::Error("The built-in sprite shader does not compile: " + error);
     return _default;
+}
+
+ShaderProgram* GLRenderer::BuildBuiltIn(const char* name, const char* body, std::string& error) {
+    ShaderSource source;
+    source.name = name;
+    source.body = body;
+    auto program = ShaderProgram::Build(source, _gles, error);
+    if (!program) return nullptr;
+    _programs.push_back(std::move(program));
+    return _programs.back().get();
 }
 
 GLRenderer::~GLRenderer() {
@@ -497,17 +502,9 @@ void GLRenderer::Prepare(int width, int height, const std::vector<FirstDraw>& dr
 ShaderProgram* GLRenderer::PresentProgram() {
     if (_presentTried) return _present;
     _presentTried = true;
-    ShaderSource source;
-    source.name = "window copy (built in)";
-    source.body = kPresentShader;
     std::string error;
-    auto program = ShaderProgram::Build(source, _gles, error);
-    if (!program) {
-        Log::Warning("The window copy does not compile; copying with a framebuffer blit. " + error);
-        return nullptr;
-    }
-    _present = program.get();
-    _programs.push_back(std::move(program));
+    _present = BuildBuiltIn("window copy (built in)", kPresentShader, error);
+    if (!_present) Log::Warning("The window copy does not compile; copying with a framebuffer blit. " + error);
     return _present;
 }
 

@@ -77,6 +77,10 @@ private:
     ShaderProgram* ProgramFor(const std::string& shader);
     ShaderProgram* Fallback();
     ShaderProgram* PresentProgram();
+    // Compiles one of the renderer's own programs (no asset behind it) and
+    // keeps it with the others; null, with the reason in `error`, when the
+    // driver refuses it.
+    ShaderProgram* BuildBuiltIn(const char* name, const char* body, std::string& error);
     void UploadPages();
     uint32_t TextureFor(const DrawBatch& batch, const SpriteBatcher& batcher);
     uint32_t PrepareBackdrop(float size);
