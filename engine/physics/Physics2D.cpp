@@ -29,6 +29,17 @@ int Physics2D::CircleCastNonAlloc(Vector2 origin, float radius, Vector2 directio
     return static_cast<int>(results.size());
 }
 
+int Physics2D::OverlapCircleNonAlloc(Vector2 point, float radius, std::vector<RaycastHit2D>& results, int layerMask,
+                                     ColliderFilter keep) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world) {
+        results.clear();
+        return 0;
+    }
+    world->OverlapCircleWhere(point, radius, layerMask, keep, results);
+    return static_cast<int>(results.size());
+}
+
 RaycastHit2D Physics2D::CircleCast(Vector2 origin, float radius, Vector2 direction, float distance, LayerMask mask) {
     auto hits = CircleCastAll(origin, radius, direction, distance, mask);
     return hits.empty() ? RaycastHit2D{} : hits.front();

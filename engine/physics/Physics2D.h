@@ -28,6 +28,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
+#include "engine/physics/ColliderFilter.h"
 #include "engine/physics/RaycastHit2D.h"
 
 namespace Engine {
@@ -54,6 +55,12 @@ public:
     // call to call (no allocation once it has grown); returns their number.
     static int CircleCastNonAlloc(Vector2 origin, float radius, Vector2 direction, std::vector<RaycastHit2D>& results,
                                   float distance, int layerMask);
+    // The hits of the overlap of the circle at `point` (CircleCastNonAlloc
+    // with no travel) whose colliders `keep` accepts, in the same order,
+    // written over `results`; returns their number. The others are never
+    // measured, so a caller that would skip most hits asks for less work.
+    static int OverlapCircleNonAlloc(Vector2 point, float radius, std::vector<RaycastHit2D>& results, int layerMask,
+                                     ColliderFilter keep);
     // The first of CircleCastAll's hits, or a hit that tests false.
     static RaycastHit2D CircleCast(Vector2 origin, float radius, Vector2 direction, float distance = Infinity,
                                    LayerMask mask = LayerMask(DefaultRaycastLayers));

@@ -883,6 +883,16 @@ std::vector<RaycastHit2D> PhysicsWorld::CircleCastAll(Vector2 origin, float radi
 
 void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask,
                                  std::vector<RaycastHit2D>& hits) {
+    Cast(origin, radius, direction, distance, layerMask, ColliderFilter{}, hits);
+}
+
+void PhysicsWorld::OverlapCircleWhere(Vector2 origin, float radius, int layerMask, ColliderFilter keep,
+                                      std::vector<RaycastHit2D>& hits) {
+    Cast(origin, radius, {0.0f, 0.0f}, 0.0f, layerMask, keep, hits);
+}
+
+void PhysicsWorld::Cast(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask,
+                        ColliderFilter keep, std::vector<RaycastHit2D>& hits) {
     hits.clear();
     if (!Finite(origin) || !std::isfinite(radius) || radius < 0.0f) {
         Log::Error("CircleCast: the origin must be finite and the radius 0 or more; got origin (" +
@@ -966,6 +976,7 @@ void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction
             // included) lies farther from the centre than the radius with
             // room to spare, so the exact distance would say "no" too.
             if (!sweep && OutOfReach(f->GetAABB(0), origin, radius)) return;
+            if (!keep(*c)) return;
             test(f);
         });
     } else {
@@ -980,7 +991,9 @@ void PhysicsWorld::CircleCastAll(Vector2 origin, float radius, Vector2 direction
         near.lowerBound -= b2Vec2(kGridReach, kGridReach);
         near.upperBound += b2Vec2(kGridReach, kGridReach);
         _overlaps.Query(near, layerMask, hitTriggers, [&](b2Fixture* f, const b2AABB& own) {
-            if (!OutOfReach(own, origin, radius)) test(f);
+            if (OutOfReach(own, origin, radius)) return;
+            if (keep.keep && !keep(*ColliderOf(f))) return;
+            test(f);
         });
     }
     std::sort(found.begin(), found.end(), [](const CastCandidate& x, const CastCandidate& y) {

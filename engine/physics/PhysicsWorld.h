@@ -39,6 +39,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/ColliderFilter.h"
 #include "engine/physics/OverlapGrid.h"
 #include "engine/physics/RaycastHit2D.h"
 
@@ -81,6 +82,10 @@ public:
     // The same hits written over `hits` (its room is kept from call to call).
     void CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask,
                        std::vector<RaycastHit2D>& hits);
+    // The overlap of the circle at `origin` (a cast with no travel) of only
+    // the colliders `keep` accepts, written over `hits`.
+    void OverlapCircleWhere(Vector2 origin, float radius, int layerMask, ColliderFilter keep,
+                            std::vector<RaycastHit2D>& hits);
     std::vector<Collider2D*> OverlapPointAll(Vector2 point, int layerMask);
     // Overlaps (casts with no travel) read the overlap grid; switched off,
     // they walk Box2D's tree of the whole world instead, with the same
@@ -164,6 +169,8 @@ private:
     void Deliver(const PendingEvent& e, bool toA);
     bool CanHear(const Collider2D& c) const;
     void ResyncProxies(b2Body& body);
+    void Cast(Vector2 origin, float radius, Vector2 direction, float distance, int layerMask, ColliderFilter keep,
+              std::vector<RaycastHit2D>& hits);
     // Brings the overlap grid's entries of moving bodies up to date after a
     // step (queries call it first).
     void RefreshMovingOverlaps();

@@ -284,10 +284,6 @@ void Cars::LookAhead() {
     int mask = (layer >= 0 && layer < 32) ? (1 << layer) : 0;
     if (manager) mask |= manager->TrafficLightMask.value;
 
-    // One look at a time, on the main thread: the hits' room is kept.
-    static std::vector<Engine::RaycastHit2D> hits;
-    Engine::Physics2D::CircleCastNonAlloc(centre, ObstacleSearchCircleRadius, {0.0f, 0.0f}, hits, 0.0f, mask);
-
     const auto lightHolds = [&](const Engine::GameObject& object, TrafficLight*& light) {
         if (!object.CompareTag(Constant::Tags::TrafficLight)) return false;
         light = LightOf(object);
@@ -301,7 +297,25 @@ void Cars::LookAhead() {
         return other && other->Waiting ? other : nullptr;
     };
 
+    // Only what the walk below can act on is measured: while the car is
+    // held, its obstacle; otherwise a waiting car or a light that holds.
+    // Every other hit is passed over there, so leaving it out of the look
+    // changes nothing (the hits that remain keep their order).
     Engine::GameObject* obstacle = _obstacle.Get();
+    const Engine::GameObject* self = &gameObject();
+    auto matters = [&](const Engine::Collider2D& collider) {
+        const Engine::GameObject& object = collider.gameObject();
+        if (&object == self) return false;
+        if (obstacle) return &object == obstacle;
+        if (waitingCar(object)) return true;
+        TrafficLight* light = nullptr;
+        return lightHolds(object, light);
+    };
+    // One look at a time, on the main thread: the hits' room is kept.
+    static std::vector<Engine::RaycastHit2D> hits;
+    Engine::Physics2D::OverlapCircleNonAlloc(centre, ObstacleSearchCircleRadius, hits, mask,
+                                             Engine::ColliderFilter::Of(matters));
+
     for (const auto& hit : hits) {
         if (!hit.collider) continue;
         Engine::GameObject& object = hit.collider->gameObject();

@@ -184,3 +184,58 @@ TEST_F(Queries, KeptListCastsFindWhatNewListCastsFindAtTheEdgeOfReach) {
     EXPECT_EQ(Physics2D::CircleCastNonAlloc({0, 0}, -1.0f, {0, 0}, kept, 0.0f, Physics2D::AllLayers), 0);
     EXPECT_TRUE(kept.empty()) << "a refused query leaves no stale hits behind";
 }
+
+TEST_F(Queries, FilteredOverlapKeepsTheWholeOverlapsHitsInOrderAndMeasuresNoOther) {
+    // Colliders at different gaps from the centre, two holding it, a trigger,
+    // one out of reach and one on a layer outside the mask.
+    Box("Edge", {0, 1.4f}, {1.0f, 1.0f});
+    Circle("Round", {-1.0f, 0}, 0.5f);
+    Box("HoldsCentreFirst", {0.2f, 0}, {1.0f, 1.0f});
+    Box("Zone", {0, -1.0f}, {4.0f, 0.6f}, ZoneLayer, /*trigger=*/true);
+    Box("HoldsCentreSecond", {-0.2f, 0}, {1.0f, 1.0f});
+    Box("Far", {5, 5}, {1.0f, 1.0f});
+    Box("OtherLayer", {0, 0}, {1.0f, 1.0f}, Hazard);
+    const int mask = ~(1 << Hazard);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> wanted; // names the filter accepts; empty: every name
+    };
+    const std::vector<Case> cases = {
+        {"every collider", {}},
+        {"none", {"Nobody"}},
+        {"one behind others", {"Edge"}},
+        {"both holding the centre", {"HoldsCentreSecond", "HoldsCentreFirst"}},
+        {"a trigger and a round one", {"Zone", "Round"}},
+        {"out of reach and outside the mask", {"Far", "OtherLayer"}},
+    };
+    std::vector<RaycastHit2D> hits(5); // stale entries from an earlier use
+    for (const bool grid : {true, false}) {
+        PhysicsWorld::Current()->SetUseOverlapGrid(grid);
+        const auto whole = Physics2D::CircleCastAll({0, 0}, 1.0f, {0, 0}, 0.0f, mask);
+        for (const Case& c : cases) {
+            std::vector<std::string> asked;
+            auto keep = [&](const Collider2D& collider) {
+                const std::string& name = collider.gameObject().name();
+                asked.push_back(name);
+                return c.wanted.empty() || std::find(c.wanted.begin(), c.wanted.end(), name) != c.wanted.end();
+            };
+            const int n = Physics2D::OverlapCircleNonAlloc({0, 0}, 1.0f, hits, mask, ColliderFilter::Of(keep));
+            std::vector<RaycastHit2D> expected;
+            for (const auto& h : whole)
+                if (c.wanted.empty() || std::find(c.wanted.begin(), c.wanted.end(), h.collider->gameObject().name()) !=
+                                            c.wanted.end())
+                    expected.push_back(h);
+            ASSERT_EQ(static_cast<size_t>(n), expected.size()) << c.what << (grid ? ", grid" : ", tree");
+            EXPECT_EQ(Names(hits), Names(expected)) << c.what;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(hits[i].point, expected[i].point) << c.what;
+                EXPECT_EQ(hits[i].normal, expected[i].normal) << c.what;
+            }
+            // Colliders outside the mask or far beyond the circle never reach the filter.
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), "OtherLayer"), 0) << c.what;
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), "Far"), 0) << c.what;
+        }
+    }
+    PhysicsWorld::Current()->SetUseOverlapGrid(true);
+}
