@@ -9,14 +9,9 @@
 namespace Engine {
 namespace {
 
-// Cells are counted in 32 bits; coordinates beyond this are filed wide.
-constexpr float kMaxCoordinate = 1.0e8f;
+constexpr float kMaxCoordinate = OverlapGrid::MaxCoordinate;
 
 } // namespace
-
-int32_t OverlapGrid::CellOf(float v) {
-    return static_cast<int32_t>(std::floor(std::clamp(v, -kMaxCoordinate, kMaxCoordinate) / CellSize));
-}
 
 bool OverlapGrid::Finite(const b2AABB& a) {
     return std::isfinite(a.lowerBound.x) && std::isfinite(a.lowerBound.y) && std::isfinite(a.upperBound.x) &&

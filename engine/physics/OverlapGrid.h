@@ -17,6 +17,7 @@
 // Query() visits every fixture whose stored box overlaps the query box, once
 // each, in no particular order (callers sort what they keep).
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     static constexpr float CellSize = 4.0f;
     // Room a moving fixture gets around its box before it must be filed again.
     static constexpr float MovingMargin = 0.25f;
+    // Cells are counted in 32 bits; coordinates beyond this are filed wide.
+    static constexpr float MaxCoordinate = 1.0e8f;
 
     // Files `fixture` (its current broad-phase box) with `margin` around it;
     // returns its handle.
@@ -85,7 +88,14 @@ private:
     // A query covering more cells than this reads every fixture instead.
     static constexpr int64_t MaxCellsPerQuery = 256;
 
-    static int32_t CellOf(float v);
+    // The floor of the clamped coordinate over the cell size, worked out
+    // inline (every query asks for four): the quotient lies within 2.5e7,
+    // where its conversion to an integer and back is exact.
+    static int32_t CellOf(float v) {
+        const float q = std::clamp(v, -MaxCoordinate, MaxCoordinate) / CellSize;
+        const int32_t i = static_cast<int32_t>(q);
+        return q < static_cast<float>(i) ? i - 1 : i;
+    }
     static int64_t KeyOf(int32_t cx, int32_t cy) {
         return (static_cast<int64_t>(cx) << 32) ^ static_cast<int64_t>(static_cast<uint32_t>(cy));
     }

@@ -1,5 +1,6 @@
 #include "game/traffic/Cars.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -243,6 +244,10 @@ Cars::HalfTurn Cars::HalfTurnOf(float degrees) {
 // between two orientations does). The halves' cosines and sines are kept
 // per angle: most steps steer from the same heading, often to the same.
 float Cars::SteeredRotation(float fromDegrees, float toDegrees, float t) {
+    // A car keeping its heading asks for the same blend step after step.
+    const std::array<uint32_t, 3> key{std::bit_cast<uint32_t>(fromDegrees), std::bit_cast<uint32_t>(toDegrees),
+                                      std::bit_cast<uint32_t>(t)};
+    if (_lastSteerKnown && key == _lastSteerKey) return _lastSteer;
     const HalfTurn from = HalfTurnOf(fromDegrees);
     const HalfTurn to = HalfTurnOf(toDegrees);
     const float aw = from.w, az = from.z;
@@ -253,7 +258,10 @@ float Cars::SteeredRotation(float fromDegrees, float toDegrees, float t) {
     }
     const float w = aw + (bw - aw) * t;
     const float z = az + (bz - az) * t;
-    return 2.0f * std::atan2(z, w) * RadToDeg;
+    _lastSteerKey = key;
+    _lastSteer = 2.0f * std::atan2(z, w) * RadToDeg;
+    _lastSteerKnown = true;
+    return _lastSteer;
 }
 
 void Cars::ApplyVelocity() {

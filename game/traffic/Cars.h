@@ -168,6 +168,10 @@ private:
     };
     std::array<HalfTurn, 2> _halfTurns{};
     size_t _nextHalfTurn = 0;
+    // The last blend asked for (its angles and step, to the bit) and its answer.
+    std::array<uint32_t, 3> _lastSteerKey{};
+    float _lastSteer = 0.0f;
+    bool _lastSteerKnown = false;
     Engine::Vector2 _headingOf{0.0f, 0.0f};
     float _heading = 0.0f;
     bool _headingKnown = false;
