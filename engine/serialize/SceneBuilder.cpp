@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Resources.h"
+#include "engine/serialize/ParsedFileCache.h"
 #include "engine/serialize/Prefab.h"
 
 namespace Engine {
@@ -458,11 +459,17 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position, flo
 
 namespace {
 Resources::LoadResult LoadPrefab(const std::filesystem::path& file, const std::string& resourcePath) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return {nullptr, "cannot read the file"};
+    const std::streamoff size = in.tellg();
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    in.seekg(0);
+    if (size < 0 || (size > 0 && !in.read(text.data(), size))) return {nullptr, "cannot read the file"};
     auto prefab = std::make_shared<Prefab>();
     try {
-        prefab->root = JsonLimits::ParseStream(in);
+        // A large prefab (the level's interface) is read back from its
+        // parsed form when an earlier run kept one.
+        prefab->root = ParsedFileCache::Shared().Parse(text);
     } catch (const std::exception& e) {
         return {nullptr, std::string("not valid JSON: ") + e.what()};
     }
