@@ -43,7 +43,7 @@ std::shared_ptr<AnimatorController> Animator::runtimeAnimatorController() const 
     return _controller;
 }
 
-void Animator::EnsureController() const {
+void Animator::LoadControllerAsset() const {
     if (_controller || _assetTried) return;
     auto* self = const_cast<Animator*>(this);
     self->_assetTried = true;
@@ -127,6 +127,7 @@ void Animator::ResetLayers() {
 
 void Animator::ResetParameters() {
     _values.clear();
+    ValuesChanged();
     if (!_controller) return;
     for (const auto& p : _controller->parameters()) {
         Value v;
@@ -169,22 +170,40 @@ Animator::Value* Animator::Slot(int32_t id, std::string_view name, Kinds kinds, 
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    if (Value* v = Slot(StringToHash(name), name, {Type::Trigger}, "SetTrigger")) v->b = true;
+    if (Value* v = Slot(StringToHash(name), name, {Type::Trigger}, "SetTrigger")) {
+        v->b = true;
+        ValuesChanged();
+    }
 }
 void Animator::SetTrigger(int32_t id) {
-    if (Value* v = Slot(id, "", {Type::Trigger}, "SetTrigger")) v->b = true;
+    if (Value* v = Slot(id, "", {Type::Trigger}, "SetTrigger")) {
+        v->b = true;
+        ValuesChanged();
+    }
 }
 void Animator::ResetTrigger(std::string_view name) {
-    if (Value* v = Slot(StringToHash(name), name, {Type::Trigger}, "ResetTrigger")) v->b = false;
+    if (Value* v = Slot(StringToHash(name), name, {Type::Trigger}, "ResetTrigger")) {
+        v->b = false;
+        ValuesChanged();
+    }
 }
 void Animator::ResetTrigger(int32_t id) {
-    if (Value* v = Slot(id, "", {Type::Trigger}, "ResetTrigger")) v->b = false;
+    if (Value* v = Slot(id, "", {Type::Trigger}, "ResetTrigger")) {
+        v->b = false;
+        ValuesChanged();
+    }
 }
 void Animator::SetBool(std::string_view name, bool value) {
-    if (Value* v = Slot(StringToHash(name), name, {Type::Bool}, "SetBool")) v->b = value;
+    if (Value* v = Slot(StringToHash(name), name, {Type::Bool}, "SetBool")) {
+        v->b = value;
+        ValuesChanged();
+    }
 }
 void Animator::SetBool(int32_t id, bool value) {
-    if (Value* v = Slot(id, "", {Type::Bool}, "SetBool")) v->b = value;
+    if (Value* v = Slot(id, "", {Type::Bool}, "SetBool")) {
+        v->b = value;
+        ValuesChanged();
+    }
 }
 bool Animator::GetBool(std::string_view name) const {
     const Value* v = Slot(StringToHash(name), name, {Type::Bool, Type::Trigger}, "GetBool");
@@ -195,10 +214,16 @@ bool Animator::GetBool(int32_t id) const {
     return v && v->b;
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (Value* v = Slot(StringToHash(name), name, {Type::Int}, "SetInteger")) v->i = value;
+    if (Value* v = Slot(StringToHash(name), name, {Type::Int}, "SetInteger")) {
+        v->i = value;
+        ValuesChanged();
+    }
 }
 void Animator::SetInteger(int32_t id, int value) {
-    if (Value* v = Slot(id, "", {Type::Int}, "SetInteger")) v->i = value;
+    if (Value* v = Slot(id, "", {Type::Int}, "SetInteger")) {
+        v->i = value;
+        ValuesChanged();
+    }
 }
 int Animator::GetInteger(std::string_view name) const {
     const Value* v = Slot(StringToHash(name), name, {Type::Int}, "GetInteger");
@@ -209,10 +234,16 @@ int Animator::GetInteger(int32_t id) const {
     return v ? v->i : 0;
 }
 void Animator::SetFloat(std::string_view name, float value) {
-    if (Value* v = Slot(StringToHash(name), name, {Type::Float}, "SetFloat")) v->f = value;
+    if (Value* v = Slot(StringToHash(name), name, {Type::Float}, "SetFloat")) {
+        v->f = value;
+        ValuesChanged();
+    }
 }
 void Animator::SetFloat(int32_t id, float value) {
-    if (Value* v = Slot(id, "", {Type::Float}, "SetFloat")) v->f = value;
+    if (Value* v = Slot(id, "", {Type::Float}, "SetFloat")) {
+        v->f = value;
+        ValuesChanged();
+    }
 }
 float Animator::GetFloat(std::string_view name) const {
     const Value* v = Slot(StringToHash(name), name, {Type::Float}, "GetFloat");
@@ -270,9 +301,6 @@ void Animator::PlayState(int32_t hash, std::string_view name, int layer, float n
     l.state = si;
 }
 
-bool Animator::ValidLayer(int layer) const {
-    return _controller && layer >= 0 && static_cast<size_t>(layer) < _layers.size();
-}
 
 AnimatorStateInfo Animator::InfoOf(int layer, int state, double time) const {
     AnimatorStateInfo info;
@@ -308,10 +336,6 @@ bool Animator::IsInTransition(int layer) const {
     return ValidLayer(layer) && _layers[static_cast<size_t>(layer)].next >= 0;
 }
 
-int Animator::layerCount() const {
-    EnsureController();
-    return static_cast<int>(_layers.size());
-}
 
 int Animator::GetLayerIndex(std::string_view layerName) const {
     EnsureController();
@@ -340,23 +364,6 @@ float Animator::GetTransitionProgress(int layer) const {
     return Mathf::Clamp01(l.fadeElapsed / l.fadeDuration);
 }
 
-Animator::LayerPlayback Animator::PlaybackOf(int layer) const {
-    EnsureController();
-    LayerPlayback p;
-    if (!ValidLayer(layer)) return p;
-    const LayerState& l = _layers[static_cast<size_t>(layer)];
-    const auto& states = _controller->layers()[static_cast<size_t>(layer)].states;
-    if (l.state >= 0) {
-        p.current = &states[static_cast<size_t>(l.state)];
-        p.time = static_cast<float>(l.time);
-    }
-    if (l.next >= 0) {
-        p.next = &states[static_cast<size_t>(l.next)];
-        p.nextTime = static_cast<float>(l.nextTime);
-        p.progress = l.fadeDuration <= 0.0f ? 0.0f : Mathf::Clamp01(l.fadeElapsed / l.fadeDuration);
-    }
-    return p;
-}
 
 bool Animator::Qualifies(const AnimatorController::Transition& t, const AnimatorController::State& source,
                          double before, double now) const {
@@ -394,7 +401,10 @@ bool Animator::Qualifies(const AnimatorController::Transition& t, const Animator
 void Animator::Fire(LayerState& layer, const AnimatorController::Transition& t) {
     const auto& params = _controller->parameters();
     for (const auto& c : t.conditions)
-        if (params[static_cast<size_t>(c.parameter)].type == Type::Trigger) _values[static_cast<size_t>(c.parameter)].b = false;
+        if (params[static_cast<size_t>(c.parameter)].type == Type::Trigger) {
+            _values[static_cast<size_t>(c.parameter)].b = false;
+            ValuesChanged();
+        }
     if (t.duration <= 0.0f) {
         layer.state = t.destination;
         layer.time = t.offset;
@@ -432,8 +442,13 @@ void Animator::Advance(float deltaTime) {
             }
             continue;
         }
+        // Transitions without an exit time depend on the parameters alone:
+        // when none of them could fire in this state at these values, none
+        // can now, and the first one to qualify is among the others.
+        const bool held = l.heldState == l.state && l.heldValues == _valuesVersion;
         const AnimatorController::Transition* fired = nullptr;
         for (const auto& t : layer.anyStateTransitions) {
+            if (held && !t.hasExitTime) continue;
             if (!t.canTransitionToSelf && t.destination == l.state) continue;
             if (Qualifies(t, source, before, l.time)) {
                 fired = &t;
@@ -441,12 +456,20 @@ void Animator::Advance(float deltaTime) {
             }
         }
         if (!fired)
-            for (const auto& t : source.transitions)
+            for (const auto& t : source.transitions) {
+                if (held && !t.hasExitTime) continue;
                 if (Qualifies(t, source, before, l.time)) {
                     fired = &t;
                     break;
                 }
-        if (fired) Fire(l, *fired);
+            }
+        if (fired) {
+            Fire(l, *fired);
+            l.heldState = -1;
+        } else {
+            l.heldState = l.state;
+            l.heldValues = _valuesVersion;
+        }
     }
 }
 

@@ -155,6 +155,12 @@ private:
         double nextTime = 0.0;
         float fadeElapsed = 0.0f;
         float fadeDuration = 0.0f;
+        // The state in which, at parameter version `heldValues`, none of
+        // the transitions that wait on parameters alone could fire: while
+        // neither changes they still cannot, and only the transitions with
+        // an exit time are tested (-1: test them all).
+        int heldState = -1;
+        uint64_t heldValues = 0;
     };
     struct Value {
         float f = 0.0f;
@@ -166,7 +172,13 @@ private:
 
     // Loads the controller named in the scene data on first need; const
     // readers may trigger it too.
-    void EnsureController() const;
+    void EnsureController() const {
+        if (!_controller && !_assetTried) LoadControllerAsset();
+    }
+    void LoadControllerAsset() const;
+    // A parameter's value was written (set, reset, or cleared by a
+    // transition): transitions that wait on parameters are tested again.
+    void ValuesChanged() { ++_valuesVersion; }
     void Install(std::shared_ptr<AnimatorController> controller, bool keepState);
     void ResetLayers();
     void ResetParameters();
@@ -179,7 +191,9 @@ private:
                    double now) const;
     void Fire(LayerState& layer, const AnimatorController::Transition& t);
     AnimatorStateInfo InfoOf(int layer, int state, double time) const;
-    bool ValidLayer(int layer) const;
+    bool ValidLayer(int layer) const {
+        return _controller && layer >= 0 && static_cast<size_t>(layer) < _layers.size();
+    }
     void WarnOnce(int64_t key, const std::string& message) const;
 
     AssetRef<AnimatorController> _controllerAsset;
@@ -188,8 +202,33 @@ private:
     bool _assetTried = false;
     std::vector<LayerState> _layers;
     mutable std::vector<Value> _values;
+    uint64_t _valuesVersion = 0;
     mutable std::set<int64_t> _warned;
 };
+
+// What drawing asks of every animator every frame, at hand for the caller.
+inline int Animator::layerCount() const {
+    EnsureController();
+    return static_cast<int>(_layers.size());
+}
+
+inline Animator::LayerPlayback Animator::PlaybackOf(int layer) const {
+    EnsureController();
+    LayerPlayback p;
+    if (!ValidLayer(layer)) return p;
+    const LayerState& l = _layers[static_cast<size_t>(layer)];
+    const auto& states = _controller->layers()[static_cast<size_t>(layer)].states;
+    if (l.state >= 0) {
+        p.current = &states[static_cast<size_t>(l.state)];
+        p.time = static_cast<float>(l.time);
+    }
+    if (l.next >= 0) {
+        p.next = &states[static_cast<size_t>(l.next)];
+        p.nextTime = static_cast<float>(l.nextTime);
+        p.progress = l.fadeDuration <= 0.0f ? 0.0f : Mathf::Clamp01(l.fadeElapsed / l.fadeDuration);
+    }
+    return p;
+}
 
 } // namespace Engine
 

@@ -176,7 +176,7 @@ TEST_F(AnimatorTest, ConditionsOnBoolsIntsAndFloats) {
         {"bool cleared", [](Animator& a) { a.SetBool("Visible", false); }, "Hidden"},
         {"float above", [](Animator& a) { a.SetFloat("Patience", 5.5f); }, "Calm"},
         {"float at the threshold is not above", [](Animator& a) { a.SetFloat("Patience", 5.0f); }, "Null"},
-        {"float below", [](Animator& a) { a.SetFloat("Patience", 0.25f); }, "Restless"},
+        {"float below", [](Animator& a) { a.SetFloat(StringToHash("Patience"), 0.25f); }, "Restless"},
         {"int equal", [](Animator& a) { a.SetInteger("Level", 3); }, "Ranked"},
         {"int not equal and below", [](Animator& a) { a.SetInteger("Level", 2); }, "Unranked"},
         {"int not equal but not below", [](Animator& a) { a.SetInteger("Level", 4); }, "Null"},
@@ -193,6 +193,62 @@ TEST_F(AnimatorTest, ConditionsOnBoolsIntsAndFloats) {
     a->SetFloat("Patience", 2.5f);
     EXPECT_EQ(a->GetInteger("Level"), 7);
     EXPECT_FLOAT_EQ(a->GetFloat("Patience"), 2.5f);
+}
+
+// An animator that has sat in a state for frames with nothing able to fire
+// still takes a transition as soon as a parameter it waits on changes (by
+// any of the setters), or once it is played back into a state that can go.
+TEST_F(AnimatorTest, AParameterChangedAfterIdleFramesIsSeenAtOnce) {
+    struct Case {
+        const char* what;
+        void (*set)(Animator&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"trigger", [](Animator& a) { a.SetTrigger("Waiting"); }, "Wait"},
+        {"trigger by id", [](Animator& a) { a.SetTrigger(StringToHash("VIP")); }, "VIPBadge"},
+        {"bool", [](Animator& a) { a.SetBool("Visible", false); }, "Hidden"},
+        {"float by id", [](Animator& a) { a.SetFloat(StringToHash("Patience"), 0.25f); }, "Restless"},
+        {"float", [](Animator& a) { a.SetFloat("Patience", 6.0f); }, "Calm"},
+        {"int", [](Animator& a) { a.SetInteger("Level", 3); }, "Ranked"},
+        {"trigger set and reset", [](Animator& a) { a.SetTrigger("Waiting"); a.ResetTrigger("Waiting"); }, "Null"},
+        {"back to the defaults", [](Animator& a) { a.SetBool("Visible", false); a.Rebind(); }, "Null"},
+    };
+    for (const auto& c : cases) {
+        Animator* a = Make("StatusIcon");
+        rt.StepFrames(4, kFrame);
+        ASSERT_EQ(StateName(*a), "Null") << c.what;
+        c.set(*a);
+        rt.Step(kFrame);
+        EXPECT_EQ(StateName(*a), c.expected) << c.what;
+        Object::Destroy(&a->gameObject());
+    }
+
+    // Played back into a state it sat in, with a value that now lets it go.
+    Animator* a = Make("StatusIcon");
+    rt.StepFrames(3, kFrame);
+    a->Play("VIPBadge");
+    a->SetInteger("Level", 3);
+    rt.Step(kFrame);
+    EXPECT_EQ(StateName(*a), "VIPBadge") << "no transition out of this state";
+    a->Play("Null");
+    rt.Step(kFrame);
+    EXPECT_EQ(StateName(*a), "Ranked");
+
+    // A transition that waits on its exit time fires while its trigger
+    // stays set from frames before.
+    Animator* w = Make("StatusIcon");
+    w->SetTrigger("Waiting");
+    rt.Step(kFrame);
+    ASSERT_EQ(StateName(*w), "Wait");
+    w->SetTrigger("Moving");
+    int frames = 0;
+    while (StateName(*w) == "Wait" && frames < 100) {
+        rt.Step(kFrame);
+        ++frames;
+    }
+    EXPECT_EQ(StateName(*w), "Null");
+    EXPECT_NEAR(frames * kFrame, 1.0f, 2 * kFrame) << "half of the two-second state";
 }
 
 TEST_F(AnimatorTest, PlayJumpsAtOnceAndKeepsTheTimeOfTheStateAlreadyPlaying) {
