@@ -24,12 +24,37 @@ GameObject* Target(Animator& animator, const std::string& path) {
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(const Vector3& a, const Vector3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
-// A track's object and the parts of it tracks write to, found once.
+// A track's object and the parts of it tracks write to, found once, and
+// the value the track had at the clip point it was last read at (a
+// one-key track has that value everywhere; a clip held at its end or at a
+// still moment asks for the same point again).
 struct TrackTarget {
     GameObject* object = nullptr;
     SpriteRenderer* renderer = nullptr;
     Image* image = nullptr;
     Graphic* graphic = nullptr;
+    bool constant = false;
+    bool sampled = false;
+    float sampledAt = 0.0f;
+    glm::vec4 value{0.0f};
+    const std::string* sprite = nullptr;
+
+    // The track's value at `clip`, as Track::Sample gives it.
+    const glm::vec4& Sample(const Track& track, float clip) {
+        if (!sampled || (!constant && !SameBits(clip, sampledAt))) Read(track, clip);
+        return value;
+    }
+    // The sprite at `clip`, as Track::SampleSprite gives it.
+    const std::string& SampleSprite(const Track& track, float clip) {
+        if (!sampled || (!constant && !SameBits(clip, sampledAt))) Read(track, clip);
+        return *sprite;
+    }
+    void Read(const Track& track, float clip) {
+        value = track.Sample(clip);
+        sprite = &track.SampleSprite(clip);
+        sampledAt = clip;
+        sampled = true;
+    }
 };
 
 // Per animator: the targets of every state's tracks (one list, each
@@ -45,7 +70,7 @@ struct Targets final : Animator::Attachment {
     // The state asked for last and where its targets start (most frames
     // ask for the same one again).
     const AnimatorController::State* lastState = nullptr;
-    const TrackTarget* lastTargets = nullptr;
+    TrackTarget* lastTargets = nullptr;
 
     bool Fresh(const Animator& animator, const AnimatorController& c) const {
         return controller == &c && installs == animator.controllerInstalls() &&
@@ -64,6 +89,7 @@ struct Targets final : Animator::Attachment {
                 first[l].push_back(static_cast<uint32_t>(all.size()));
                 for (const Track& track : state.tracks) {
                     TrackTarget t;
+                    t.constant = track.keys.size() == 1;
                     t.object = Target(animator, track.path);
                     if (t.object) {
                         t.renderer = t.object->GetComponent<SpriteRenderer>();
@@ -74,7 +100,7 @@ struct Targets final : Animator::Attachment {
                 }
             }
     }
-    const TrackTarget* For(size_t layer, const AnimatorController::State& state) {
+    TrackTarget* For(size_t layer, const AnimatorController::State& state) {
         if (&state == lastState) return lastTargets;
         const auto& states = controller->layers()[layer].states;
         lastState = &state;
@@ -91,20 +117,6 @@ Targets& TargetsOf(Animator& animator, const AnimatorController& controller) {
     }
     if (!kept->Fresh(animator, controller)) kept->Renew(animator, controller);
     return *kept;
-}
-
-// A track on the animator's own object: its parts are asked for as the
-// track writes (the object's own lookups are at hand; a kept list would
-// only be further away).
-TrackTarget OwnTarget(GameObject& object, Property property) {
-    TrackTarget t;
-    t.object = &object;
-    if (property == Property::Sprite) {
-        if (!(t.renderer = object.GetComponent<SpriteRenderer>())) t.image = object.GetComponent<Image>();
-    } else if (property == Property::Color) {
-        if (!(t.renderer = object.GetComponent<SpriteRenderer>())) t.graphic = object.GetComponent<Graphic>();
-    }
-    return t;
 }
 
 void SetSprite(const TrackTarget& target, const std::string& path) {
@@ -125,22 +137,17 @@ void SetColor(const TrackTarget& target, const Color& c) {
 void ApplyState(Animator& animator, size_t layer, const AnimatorController& controller,
                 const AnimatorController::State& state, double normalizedTime, float weight,
                 const AnimatorController::State* from, double fromTime) {
+    if (state.tracks.empty()) return;
     const float clip = state.ClipTime(normalizedTime);
-    // Tracks on objects below the animator take their objects from the
-    // kept list, made or checked on the first such track.
-    Targets* kept = nullptr;
-    const TrackTarget* targets = nullptr;
+    // Every track takes its object and parts from the kept list (the
+    // animator's own object too: its components come and go with the
+    // stamp of its tree, as the object's own lookups do).
+    Targets* kept = &TargetsOf(animator, controller);
+    TrackTarget* targets = kept->For(layer, state);
     for (size_t i = 0; i < state.tracks.size(); ++i) {
         const Track& track = state.tracks[i];
         if (track.keys.empty()) continue;
-        TrackTarget own;
-        if (track.path.empty()) {
-            own = OwnTarget(animator.gameObject(), track.property);
-        } else if (!targets) {
-            kept = &TargetsOf(animator, controller);
-            targets = kept->For(layer, state);
-        }
-        const TrackTarget& target = track.path.empty() ? own : targets[i];
+        TrackTarget& target = targets[i];
         if (!target.object) continue;
         // The value the fading-out state has for the same object and
         // property, if it animates it.
@@ -150,14 +157,14 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
                 if (t.path == track.path && t.property == track.property && !t.keys.empty()) other = &t;
         const float otherClip = from ? from->ClipTime(fromTime) : 0.0f;
         auto blended = [&]() {
-            const glm::vec4 v = track.Sample(clip);
+            const glm::vec4 v = target.Sample(track, clip);
             return other ? glm::mix(other->Sample(otherClip), v, weight) : v;
         };
         // Switches and pictures change half way through a fade.
         const bool useOther = other && weight < 0.5f;
         switch (track.property) {
         case Property::Sprite:
-            SetSprite(target, useOther ? other->SampleSprite(otherClip) : track.SampleSprite(clip));
+            SetSprite(target, useOther ? other->SampleSprite(otherClip) : target.SampleSprite(track, clip));
             break;
         case Property::Color: SetColor(target, blended()); break;
         // A held value is not written again: the transform (and whatever
@@ -182,17 +189,17 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
             break;
         }
         case Property::Active: {
-            const float on = (useOther ? other->Sample(otherClip) : track.Sample(clip)).x;
+            const float on = (useOther ? other->Sample(otherClip) : target.Sample(track, clip)).x;
             if (target.object->activeSelf() != (on >= 0.5f)) {
                 target.object->SetActive(on >= 0.5f);
                 // What woke or slept may have changed the tree (the rest of
                 // the tracks look for their objects again then) or even the
-                // controller (whose states this one no longer is).
+                // controller (whose states this one no longer is). The list
+                // is asked for again even when fresh: what woke may have
+                // played this animator itself and renewed it.
                 if (animator.controller() != &controller) return;
-                if (kept && !kept->Fresh(animator, controller)) {
-                    kept = &TargetsOf(animator, controller);
-                    targets = kept->For(layer, state);
-                }
+                kept = &TargetsOf(animator, controller);
+                targets = kept->For(layer, state);
             }
             break;
         }
@@ -225,23 +232,26 @@ void AnimationPlayback::Render() {
     // The world's behaviour list instead of a walk of every object: with
     // hundreds of cars the walk cost more than the tracks themselves.
     // Only the animators' places are visited, each read afresh (a behaviour
-    // switched on by a track may add or remove others on the way).
+    // switched on by a track may add or remove others on the way). Until
+    // the list's layout changes a place holds the animator found there or
+    // nothing (a behaviour that goes leaves a hole; new ones come at the
+    // end), so the animator kept with the place is known by its address.
     Runtime& rt = Runtime::Current();
     const auto& behaviours = rt.behaviours();
     if (_layout != rt.behavioursLayout()) {
         _layout = rt.behavioursLayout();
-        _animatorSlots.clear();
+        _animators.clear();
         for (size_t i = 0; i < behaviours.size(); ++i)
-            if (behaviours[i] && IsExactly<Animator>(behaviours[i])) _animatorSlots.push_back(i);
+            if (behaviours[i] && IsExactly<Animator>(behaviours[i]))
+                _animators.push_back({i, static_cast<Animator*>(behaviours[i])});
     }
     const size_t count = behaviours.size();
-    const size_t slots = _animatorSlots.size();
-    for (size_t s = 0; s < slots; ++s) {
-        const size_t i = _animatorSlots[s];
-        if (i >= count) break;
-        Behaviour* b = behaviours[i];
-        if (!b || !IsExactly<Animator>(b)) continue;
-        auto* a = static_cast<Animator*>(b);
+    const size_t kept = _animators.size();
+    for (size_t s = 0; s < kept; ++s) {
+        const KeptAnimator k = _animators[s];
+        if (k.slot >= count) break;
+        if (behaviours[k.slot] != k.animator) continue;
+        Animator* a = k.animator;
         if (a->enabled() && a->HasAwoken() && a->gameObject().activeInHierarchy() && !a->gameObject().IsDestroyPending())
             Apply(*a);
     }

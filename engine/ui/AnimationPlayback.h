@@ -32,8 +32,12 @@ public:
 
 private:
     // Where the animators sit in the world's behaviour list, as of layout
-    // `_layout` of that list.
-    std::vector<size_t> _animatorSlots;
+    // `_layout` of that list, and which animator sat there.
+    struct KeptAnimator {
+        size_t slot;
+        Animator* animator;
+    };
+    std::vector<KeptAnimator> _animators;
     uint64_t _layout = ~uint64_t{0};
 };
 

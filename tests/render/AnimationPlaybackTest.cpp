@@ -107,6 +107,23 @@ TEST_F(Playback, ASwitchedOffAnimatorWritesNothing) {
     EXPECT_NE(sprite->color, Engine::Color(1, 1, 1, 1));
 }
 
+// A state whose tracks hold still (one key, or a clip held at its end)
+// writes its values again every frame: what other code wrote meanwhile is
+// put back, as a moving track would.
+TEST_F(Playback, AHeldStateWritesItsValuesAgainOverOtherWrites) {
+    animator->SetTrigger("Go");
+    rt.StepFrames(40, 0.05f);
+    ASSERT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Done"));
+    ASSERT_GT(Time(), 1.0f) << "the single-shot clip is at its end";
+    const Engine::Color green{0, 1, 0, 1};
+    ASSERT_EQ(sprite->color, green);
+    for (int frame = 0; frame < 3; ++frame) {
+        sprite->color = {1, 1, 1, 1};
+        rt.Step(0.05f);
+        EXPECT_EQ(sprite->color, green) << "frame " << frame;
+    }
+}
+
 // Tracks find their objects by path once and keep them: a renamed, a
 // replaced or a newly given part must be what the next frame writes to.
 TEST_F(Playback, TracksFollowTheObjectTheirPathNamesNow) {
