@@ -120,8 +120,18 @@ void RoutineScheduler::RunPhase(Phase phase) {
     ++_depth;
     const size_t count = _routines.size();
     for (size_t i = 0; i < count; ++i) {
+        // Most routines are still waiting: they are looked at through the
+        // list without taking a share of them. A wait on a condition runs
+        // game code, which may start or stop routines: that one is held
+        // while its condition is asked.
+        RoutineState* state = _routines[i].get();
+        if (state->done || state->stopRequested || state->running) continue;
+        const WaitKind kind = state->wait.kind;
+        if (kind != WaitKind::Until && kind != WaitKind::While) {
+            if (Ready(*state, phase, phaseSerial)) Resume(std::shared_ptr<RoutineState>(_routines[i]));
+            continue;
+        }
         std::shared_ptr<RoutineState> s = _routines[i];
-        if (s->done || s->stopRequested || s->running) continue;
         bool ready = false;
         try {
             ready = Ready(*s, phase, phaseSerial);
