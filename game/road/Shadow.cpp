@@ -84,23 +84,27 @@ void Shadow::Start() {
 }
 
 void Shadow::Update() {
-    if (!DoRealtimeUpdate || !_parentCollider || !_meshFilter) return;
-    const Pose pose = CurrentPose();
+    if (!DoRealtimeUpdate) return;
+    const Engine::BoxCollider2D* box = _parentCollider.Get();
+    Engine::MeshFilter* filter = _meshFilter.Get();
+    if (!box || !filter) return;
+    const Pose pose = CurrentPose(*box);
     if (_shapedForPose && pose == _shapedPose) return;
-    UpdateShadow();
+    // Shaped from the pose just read: the same anchor, outline axis and
+    // size the full reshape would read again.
+    Shape(pose.anchor, pose.outlineRight, pose.outlineSize, GameManager::LightSourcePosition(), filter);
     _shapedPose = pose;
     _shapedForPose = true;
 }
 
-Shadow::Pose Shadow::CurrentPose() const {
+Shadow::Pose Shadow::CurrentPose(const Engine::BoxCollider2D& box) const {
     Pose pose;
-    const Engine::Transform* parent = transform().parent();
-    pose.anchor = parent ? parent->position() : transform().position();
-    if (const Engine::BoxCollider2D* box = _parentCollider.Get()) {
-        pose.outlineRight = box->transform().right();
-        pose.outlineSize = box->size();
-    }
-    pose.rotation = transform().rotationZ();
+    const Engine::Transform& own = transform();
+    const Engine::Transform* parent = own.parent();
+    pose.anchor = parent ? parent->position() : own.position();
+    pose.outlineRight = box.transform().right();
+    pose.outlineSize = box.size();
+    pose.rotation = own.rotationZ();
     return pose;
 }
 
@@ -117,19 +121,25 @@ void Shadow::UpdateShadow(const Engine::Vector3& lightPos) {
     // Shaped for some other light, or reshaped from outside the frame
     // update: the next frame shapes it again.
     _shapedForPose = false;
-    if (!_parentCollider) return;
+    const Engine::BoxCollider2D* box = _parentCollider.Get();
+    if (!box) return;
     const Engine::Transform* parent = transform().parent();
     const Engine::Vector3 p = parent ? parent->position() : transform().position();
+    Shape(p, box->transform().right(), box->size(), lightPos, _meshFilter.Get());
+}
+
+void Shadow::Shape(const Engine::Vector3& p, const Engine::Vector3& right, const Engine::Vector2& size,
+                   const Engine::Vector3& lightPos, Engine::MeshFilter* filter) {
     Engine::Vector3 d{lightPos.x - p.x, lightPos.y - p.y, 0.0f};
     const float length = glm::length(d);
     if (length > 0.0f) d /= length;
 
-    const Engine::Vector3 e = GetBoundEdge(d);
+    const Engine::Vector3 e = BoundEdge(d, right, size);
     const Engine::Vector3 l = transform().InverseTransformDirection(d);
 
     const std::array<Engine::Vector3, 4> next{-e, e, -e - ShadowLength * l, e - ShadowLength * l};
     pos = next;
-    if (Engine::MeshFilter* filter = _meshFilter.Get()) {
+    if (filter) {
         const std::shared_ptr<Engine::Mesh> mesh = filter->mesh();
         mesh->vertices.assign(pos.begin(), pos.end());
         mesh->RecalculateBounds();
@@ -139,11 +149,14 @@ void Shadow::UpdateShadow(const Engine::Vector3& lightPos) {
 Engine::Vector3 Shadow::GetBoundEdge(const Engine::Vector3& lightDir) const {
     const Engine::BoxCollider2D* box = _parentCollider.Get();
     if (!box) return {0.0f, 0.0f, 0.0f};
-    const Engine::Vector2 size = box->size();
+    return BoundEdge(lightDir, box->transform().right(), box->size());
+}
+
+Engine::Vector3 Shadow::BoundEdge(const Engine::Vector3& lightDir, const Engine::Vector3& right,
+                                  const Engine::Vector2& size) const {
     const float w = size.x;
     const float h = size.y;
     const float lightAngle = std::atan2(lightDir.y, lightDir.x) * RadToDeg;
-    const Engine::Vector3 right = box->transform().right();
     // A car driving straight keeps its heading: its angle is worked out
     // again only when the outline has turned.
     if (std::memcmp(&right, &_headingRight, sizeof right) != 0 || !_headingKnown) {

@@ -67,7 +67,13 @@ private:
         float rotation = 0.0f;
         bool operator==(const Pose&) const = default;
     };
-    Pose CurrentPose() const;
+    Pose CurrentPose(const Engine::BoxCollider2D& box) const;
+    // Reshapes for a car standing at `p` with its outline along `right`,
+    // `size` long and wide.
+    void Shape(const Engine::Vector3& p, const Engine::Vector3& right, const Engine::Vector2& size,
+               const Engine::Vector3& lightPos, Engine::MeshFilter* filter);
+    Engine::Vector3 BoundEdge(const Engine::Vector3& lightDir, const Engine::Vector3& right,
+                              const Engine::Vector2& size) const;
 
     Engine::Ref<Engine::MeshFilter> _meshFilter;
     Engine::Ref<Engine::MeshRenderer> _meshRenderer;
