@@ -116,10 +116,14 @@ void TrafficPlanner::Polyline::Add(const Vector2& p) {
         box.hi = glm::max(box.hi, p);
     };
     const size_t i = _points.size() - 1;
-    const size_t chunk = i / ChunkSize;
-    if (chunk == _chunks.size()) _chunks.push_back({p, p});
-    else extend(_chunks[chunk]);
-    if (i > 0 && i % ChunkSize == 0) extend(_chunks[chunk - 1]);
+    const auto add = [&](std::vector<ChunkBox>& boxes, size_t size) {
+        const size_t box = i / size;
+        if (box == boxes.size()) boxes.push_back({p, p});
+        else extend(boxes[box]);
+        if (i > 0 && i % size == 0) extend(boxes[box - 1]);
+    };
+    add(_chunks, ChunkSize);
+    add(_groups, GroupSize); // (the same for groups of segments)
 }
 
 Vector2 TrafficPlanner::Polyline::At(float s) const {
@@ -176,15 +180,27 @@ void TrafficPlanner::Polyline::Nearest(const Vector2& q, size_t first, size_t la
         bound = std::sqrt(segmentDistance(hint, f));
     }
     float bestSquared = Infinity;
+    // Groups only pay on a long stretch (a whole route, not a car's window).
+    const bool groups = last - first > 2 * GroupSize;
     size_t i = first;
     while (i + 1 < last) {
         const size_t chunk = i / ChunkSize;
         const size_t chunkEnd = std::min(last - 1, (chunk + 1) * ChunkSize);
         if (const float known = std::min(bound, best); known < Infinity) {
-            const ChunkBox& box = _chunks[chunk];
-            const Vector2 outside = glm::max(glm::max(box.lo - q, q - box.hi), Vector2{0.0f, 0.0f});
             const float reach = known + Slack * (1.0f + known);
-            if (glm::dot(outside, outside) > reach * reach) {
+            const auto beyond = [&](const ChunkBox& box) {
+                const Vector2 outside = glm::max(glm::max(box.lo - q, q - box.hi), Vector2{0.0f, 0.0f});
+                return glm::dot(outside, outside) > reach * reach;
+            };
+            // A whole group where the search begins or enters one.
+            if (groups && (i == first || i % GroupSize == 0)) {
+                const size_t group = i / GroupSize;
+                if (beyond(_groups[group])) {
+                    i = std::min(last - 1, (group + 1) * GroupSize);
+                    continue;
+                }
+            }
+            if (beyond(_chunks[chunk])) {
                 i = chunkEnd;
                 continue;
             }

@@ -82,6 +82,10 @@ public:
         // points, so that a search skips the runs that cannot beat the
         // nearest point found so far.
         static constexpr size_t ChunkSize = 4;
+        // Runs of GroupSize segments (GroupSize / ChunkSize runs) boxed the
+        // same way: a search along a long route skips most of it a group at
+        // a time instead of a run at a time.
+        static constexpr size_t GroupSize = 8 * ChunkSize;
         struct ChunkBox {
             Engine::Vector2 lo, hi;
         };
@@ -90,6 +94,7 @@ public:
         std::vector<Engine::Vector2> _points;
         std::vector<float> _arc;
         std::vector<ChunkBox> _chunks;
+        std::vector<ChunkBox> _groups;
     };
 
     // A stretch of a counting lane's route [a, b] within Clearance of another

@@ -85,6 +85,11 @@ TEST(RoutePolylineTest, TheNearestPointIsTheOneAWalkOverEverySegmentFinds) {
             const float gotArc = line.Project(q, &got);
             ASSERT_EQ(gotArc, expectedArc) << shape.name << ", query " << q.x << ", " << q.y;
             ASSERT_EQ(got, expected) << shape.name;
+            // The whole line again, the search bounded from wherever the
+            // answer was thought to lie (right or wrong).
+            const float gotFrom = line.ProjectFrom(q, along(random), &got);
+            ASSERT_EQ(gotFrom, expectedArc) << shape.name << ", from a guess";
+            ASSERT_EQ(got, expected) << shape.name;
 
             // The same within a stretch of the line.
             const float around = along(random), window = 1.5f;
