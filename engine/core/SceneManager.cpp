@@ -63,6 +63,13 @@ SceneManager::Builder& SceneManager::SceneBuilderHook() {
 
 void SceneManager::SetSceneBuilder(Builder builder) { SceneBuilderHook() = std::move(builder); }
 
+SceneManager::Parser& SceneManager::SceneParserHook() {
+    static Parser parser;
+    return parser;
+}
+
+void SceneManager::SetSceneParser(Parser parser) { SceneParserHook() = std::move(parser); }
+
 SceneManager::Preparer& SceneManager::ScenePreparerHook() {
     static Preparer preparer;
     return preparer;
@@ -128,7 +135,8 @@ namespace {
 SceneManagerState::Parsed ParseScene(const std::string& text, const std::string& rel) {
     SceneManagerState::Parsed out;
     try {
-        out.json = std::make_shared<nlohmann::json>(JsonLimits::Parse(text));
+        const auto& parser = SceneManager::SceneParserHook();
+        out.json = std::make_shared<nlohmann::json>(parser ? parser(text) : JsonLimits::Parse(text));
     } catch (const std::exception& e) {
         out.error = "Scene file " + rel + " is not valid JSON: " + e.what();
     }

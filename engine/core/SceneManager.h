@@ -60,6 +60,14 @@ public:
     static void SetSceneBuilder(Builder builder);
     static Builder& SceneBuilderHook();
 
+    // Turns a scene file's text into its tree; throws as JsonLimits::Parse
+    // does, which is what it is when none is installed (the serialize floor
+    // installs one that reads a large file back from its kept tree). May
+    // run on a background load's own thread.
+    using Parser = std::function<nlohmann::json(std::string_view text)>;
+    static void SetSceneParser(Parser parser);
+    static Parser& SceneParserHook();
+
     // What a background load does before the switch, so that building the
     // scene finds its assets loaded: steps run on the main thread, each
     // short, and may add further steps (an asset that names others).

@@ -1,5 +1,6 @@
 #pragma once
-// Large JSON asset files (the level interface's prefab is 120 KB) parsed
+// Large JSON asset files (the level interface's prefab is 120 KB, a level's
+// scene about 10 KB) parsed
 // once and kept on disk in a binary form of the parsed tree, which a later
 // run reads back in a fraction of the time of parsing the text.
 //
@@ -29,7 +30,7 @@ public:
     // Bumped whenever the entry layout changes.
     static constexpr uint32_t FormatVersion = 1;
     // Shorter texts parse faster than an entry is found and read.
-    static constexpr size_t MinTextSize = 16 * 1024;
+    static constexpr size_t MinTextSize = 8 * 1024;
 
     // `folder` empty: nothing is kept, every text is parsed.
     explicit ParsedFileCache(std::filesystem::path folder);

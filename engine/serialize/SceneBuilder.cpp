@@ -524,6 +524,13 @@ const bool kScenePreparerInstalled = [] {
     return true;
 }();
 
+// Scene files are parsed here: a large one (a level, the menu) is read back
+// from its kept tree when an earlier run made one.
+const bool kSceneParserInstalled = [] {
+    SceneManager::SetSceneParser([](std::string_view text) { return ParsedFileCache::Shared().Parse(text); });
+    return true;
+}();
+
 // Scenes switched to by the scene manager are built here.
 const bool kSceneBuilderInstalled = [] {
     SceneManager::SetSceneBuilder([](const Json& parsed, Scene& scene, const std::string& file) {
