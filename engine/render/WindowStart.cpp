@@ -6,12 +6,14 @@
 
 #include "engine/core/StartMarks.h"
 #include "engine/platform/ResidentPages.h"
+#include "engine/platform/ThreadHeap.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RasterCache.h"
 
 namespace Engine {
 namespace {
 thread_local bool t_opening = false;
+constexpr size_t OpeningHeapBytes = 16 * 1024 * 1024;
 } // namespace
 
 bool WindowStart::OnOpeningThread() { return t_opening; }
@@ -34,6 +36,10 @@ WindowStart::WindowStart(const Window::Options& options, Prepare prepare) {
     // join.
     _thread = std::thread([this, options, prepare = std::move(prepare)] {
         t_opening = true;
+        // Room for what the driver's context and first programs allocate
+        // on this thread (about 14 MB), made while the rasteriser's threads
+        // are not up yet (see ThreadHeap), beside the driver's loading.
+        ThreadHeap::Reserve(OpeningHeapBytes);
         // The GL library would wait for the loader anyway.
         _driver.Wait();
         _window = Window::Open(options, _error);
