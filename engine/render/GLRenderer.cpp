@@ -434,6 +434,23 @@ void GLRenderer::DrawOverlay() {
 
 void GLRenderer::Prepare(int width, int height, const std::vector<FirstDraw>& draws) {
     if (!_frame.Ensure(width, height)) return;
+    // The frame picture and the window's own are cleared and sent to the
+    // rasteriser first: its threads then write those pages for the first
+    // time beside the compiling below, not at the end of the start. (With a
+    // thread per core, their first writes into one 2 MB picture queue on the
+    // same page-table lock: 8-10 ms of every core here.)
+    glClearColor(0, 0, 0, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, _frame.framebuffer());
+    glViewport(0, 0, _frame.width(), _frame.height());
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (_window && _window->visible()) {
+        int dw = 0, dh = 0;
+        _window->DrawableSize(dw, dh);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glFlush();
     // One small quad per shader, on the kind of picture it draws from
     // (colour pages, one-channel glyph pages), in the blend state of every
     // draw: the software GL builds drawing code per shader and kind of
