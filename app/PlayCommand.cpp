@@ -219,6 +219,9 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
     }
     Engine::StartMarks::Note("window taken");
     Engine::Log::Info("Drawing with " + window->Description());
+    // Each frame is shown as soon as it is drawn, before the frame's end
+    // (where the next scene's loading takes its share of the frame).
+    renderer->SetSwapsWindow(true);
     rt.AddSubsystem(std::move(renderer));
     auto input = std::make_shared<Engine::SdlInput>(*window);
     Engine::Input::SetSource(input);
@@ -279,10 +282,11 @@ void Play(const PlayOptions& o, const Korvane::App::AppOptions& app) {
             }
         }
         rt.Step(static_cast<float>(std::min(dt, 0.25)));
-        window->Swap();
         if (frame == 0) {
-            firstFrame = Engine::StartMarks::MillisecondsSinceStart(Clock::now()) / 1000.0;
+            // Noted by the renderer as it swapped the frame to the window.
             Engine::StartMarks::Note("first frame drawn");
+            for (const auto& mark : Engine::StartMarks::Marks())
+                if (mark.label == "first frame drawn") firstFrame = mark.milliseconds / 1000.0;
             // The window's start left the dropping of code pages to here,
             // and the sound mixer's library: it loads beside the next frames,
             // before the scene after this one brings its sounds.

@@ -553,6 +553,16 @@ void GLRenderer::Present() {
 }
 
 void GLRenderer::Render() {
+    DrawFrame();
+    if (!_swapsWindow || !_window) return;
+    _window->Swap();
+    if (!_shown) {
+        _shown = true;
+        StartMarks::Note("first frame drawn");
+    }
+}
+
+void GLRenderer::DrawFrame() {
     if (!_enabled) return;
     if (_window) _window->MakeCurrent();
     _stats = {};

@@ -57,6 +57,13 @@ public:
     // that opens the window, so it touches nothing but this renderer and GL.
     void Prepare(int width, int height, const std::vector<FirstDraw>& draws);
 
+    // Shows each frame in the window as soon as it is drawn (the window's
+    // swap, at the end of Render), before the rest of the frame's end (a
+    // scene loading in the background prepares its pictures there); the
+    // first shown notes the start's "first frame drawn". Off, the owner
+    // swaps.
+    void SetSwapsWindow(bool swaps) { _swapsWindow = swaps; }
+
     // Skipping frames keeps a fast-forward cheap; the world runs the same.
     void SetEnabled(bool enabled) { _enabled = enabled; }
     bool enabled() const { return _enabled; }
@@ -88,10 +95,13 @@ private:
     void DrawBatches(const SpriteBatcher& batcher, const glm::mat4& viewProj);
     void DrawOverlay();
     void Present();
+    void DrawFrame();
 
     Window* _window;
     bool _gles;
     bool _enabled = true;
+    bool _swapsWindow = false;
+    bool _shown = false; // a frame was swapped to the window
     TextureCache _cache;
     SceneDrawList _drawList{_cache};
     SpriteBatcher _overlay;
