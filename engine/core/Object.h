@@ -6,6 +6,7 @@
 // object keeps a Ref<T>: once the object has been destroyed the Ref tests
 // false, so "is the manager still there?" reads as `if (manager)`.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +56,11 @@ public:
     // Objects alive in the process (game objects, components, assets): a
     // long run that keeps growing this leaks.
     static std::int64_t LiveCount();
+
+    // Every object, its components and assets alike, is kept by ObjectHeap
+    // (blocks of one size side by side, in the order they were made).
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block, std::size_t bytes);
 
 protected:
     friend class Runtime;
