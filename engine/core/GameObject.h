@@ -158,6 +158,10 @@ private:
     void Renamed() override {
         if (_transform) _transform->TouchTree();
     }
+    // First: beside the object's destruction mark (the frame loop reads
+    // both for every behaviour it calls).
+    bool _activeSelf = true;
+    bool _activeInHierarchy = false;
     struct LookupMemo {
         const void* key = nullptr; // one address per asked-for type
         void* found = nullptr;     // the T* found, or null
@@ -171,8 +175,6 @@ private:
     std::vector<Behaviour*> _behaviours;
     std::string _tag = "Untagged";
     int _layer = 0;
-    bool _activeSelf = true;
-    bool _activeInHierarchy = false;
 };
 
 // Component lookups forward to the owning object.

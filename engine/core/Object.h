@@ -68,12 +68,17 @@ protected:
     // Called after SetName (game objects tell their tree: paths may now
     // lead elsewhere).
     virtual void Renamed() {}
-    bool _destroyPending = false;
 
 private:
     std::shared_ptr<ObjectLife> _life;
     std::string _name;
     int64_t _instanceId;
+
+protected:
+    // Last, so that it shares a line with the first fields of the derived
+    // types (a behaviour's switches and object, a game object's active
+    // flags), which the frame loop reads with it.
+    bool _destroyPending = false;
 };
 
 // A weak reference to an object that knows when the object is gone.

@@ -47,13 +47,23 @@ State& Heap() {
 
 size_t ClassOf(size_t bytes) { return (bytes + ObjectHeap::Granule - 1) / ObjectHeap::Granule - 1; }
 
+// Blocks of a line or more start on a line of their own (stretches start on
+// one): an object's first fields, which the frame loop's passes read, then
+// share one line instead of straddling two. Smaller blocks (lives) are
+// packed.
+constexpr size_t kLine = 64;
+size_t BlockSize(size_t index) {
+    const size_t size = (index + 1) * ObjectHeap::Granule;
+    return size < kLine ? size : (size + kLine - 1) / kLine * kLine;
+}
+
 } // namespace
 
 void* ObjectHeap::Allocate(size_t bytes) {
     if (!kPooling || bytes == 0 || bytes > LargestPooled) return ::operator new(bytes);
     State& heap = Heap();
     const size_t index = ClassOf(bytes);
-    const size_t size = (index + 1) * Granule;
+    const size_t size = BlockSize(index);
     std::lock_guard<std::mutex> hold(heap.lock);
     SizeClass& c = heap.classes[index];
     if (FreeBlock* block = c.free) {
@@ -63,7 +73,7 @@ void* ObjectHeap::Allocate(size_t bytes) {
     if (static_cast<size_t>(c.end - c.next) < size) {
         // A new stretch; what is left of the old one (less than a block)
         // stays unused.
-        c.next = static_cast<char*>(::operator new(StretchBytes));
+        c.next = static_cast<char*>(::operator new(StretchBytes, std::align_val_t{kLine}));
         c.end = c.next + StretchBytes;
         heap.reserved += StretchBytes;
     }

@@ -95,27 +95,31 @@ private:
     void KeepTurn() const;
     std::vector<Transform*>& SiblingList();
 
+    // In the order the passes read them: with hasChanged, the stale marks,
+    // the local pose, the parent and the kept world angle with its cosine
+    // and sine fill one line (an object starts a line, see ObjectHeap), the
+    // world matrix the next; the scale, the children and the inverse (asked
+    // for least) come after.
+    // The world matrix and its inverse are made when first asked for after a
+    // change here or above (cars ask for positions many times a step); the
+    // world angle and its cosine and sine likewise (every car turns its
+    // forward axis into the world several times a step).
+    mutable bool _localToWorldStale : 1 = true;
+    mutable bool _worldToLocalStale : 1 = true;
+    mutable bool _angleStale : 1 = true;
+    mutable bool _turnStale : 1 = true;
     Vector3 _localPosition{0, 0, 0};
     float _localRotationZ = 0.0f;
-    Vector3 _localScale{1, 1, 1};
-    Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
-    uint64_t _subtreeStamp = NextTreeStamp();
-    static uint64_t NextTreeStamp();
-    // The world matrix and its inverse, made when first asked for after a
-    // change here or above (cars ask for positions many times a step).
-    mutable glm::mat4 _localToWorld{1.0f};
-    mutable glm::mat4 _worldToLocal{1.0f};
-    mutable bool _localToWorldStale = true;
-    mutable bool _worldToLocalStale = true;
-    // The world angle and its cosine and sine, made when first asked for
-    // after a change (every car turns its forward axis into the world
-    // several times a step).
     mutable float _worldAngle = 0.0f;
+    Transform* _parent = nullptr;
     mutable float _worldCos = 1.0f;
     mutable float _worldSin = 0.0f;
-    mutable bool _angleStale = true;
-    mutable bool _turnStale = true;
+    mutable glm::mat4 _localToWorld{1.0f};
+    Vector3 _localScale{1, 1, 1};
+    uint64_t _subtreeStamp = NextTreeStamp();
+    static uint64_t NextTreeStamp();
+    std::vector<Transform*> _children;
+    mutable glm::mat4 _worldToLocal{1.0f};
 };
 
 } // namespace Engine
