@@ -35,6 +35,30 @@ inline bool Runtime::Runs(const Behaviour& b) {
     return b._started && b._enabled && g._activeInHierarchy && !b._destroyPending && !g._destroyPending;
 }
 
+// The three passes over the behaviours read each one's switches and its
+// object's flags before calling it; on a large map most of those are far
+// apart in memory. A behaviour is fetched kAhead places ahead and its
+// object (found through the behaviour fetched then) half as far, so the
+// reads overlap instead of waiting in turn. Only memory is touched early:
+// the calls and their order are the same.
+namespace {
+constexpr size_t kAhead = 16;
+} // namespace
+
+inline void Runtime::FetchAhead(const std::vector<Behaviour*>& list, size_t i) {
+    const size_t count = list.size();
+    if (i + kAhead < count) {
+        if (const Behaviour* next = list[i + kAhead]) {
+            __builtin_prefetch(next);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+        }
+    }
+    if (i + kAhead / 2 < count) {
+        if (const Behaviour* near = list[i + kAhead / 2])
+            if (const GameObject* g = near->_gameObject) __builtin_prefetch(reinterpret_cast<const char*>(g) + 64);
+    }
+}
+
 bool Runtime::RegisterDefaultSubsystem(SubsystemFactory factory) {
     DefaultSubsystems().push_back(std::move(factory));
     return true;
@@ -371,6 +395,7 @@ void Runtime::Step(float unscaledDelta) {
         RunStarts();
         const size_t count = _fixedUpdaters.size();
         for (size_t i = 0; i < count; ++i) {
+            FetchAhead(_fixedUpdaters, i);
             Behaviour* b = _fixedUpdaters[i];
             if (b && Runs(*b)) Guard("FixedUpdate", *b, [b] { b->FixedUpdate(); });
         }
@@ -384,6 +409,7 @@ void Runtime::Step(float unscaledDelta) {
     {
         const size_t count = _updaters.size();
         for (size_t i = 0; i < count; ++i) {
+            FetchAhead(_updaters, i);
             Behaviour* b = _updaters[i];
             if (b && Runs(*b)) Guard("Update", *b, [b] { b->Update(); });
         }
@@ -392,6 +418,7 @@ void Runtime::Step(float unscaledDelta) {
     {
         const size_t count = _lateUpdaters.size();
         for (size_t i = 0; i < count; ++i) {
+            FetchAhead(_lateUpdaters, i);
             Behaviour* b = _lateUpdaters[i];
             if (b && Runs(*b)) Guard("LateUpdate", *b, [b] { b->LateUpdate(); });
         }

@@ -141,6 +141,7 @@ public:
 
 private:
     static bool Runs(const Behaviour& b);
+    static void FetchAhead(const std::vector<Behaviour*>& list, size_t i);
     void RunStarts();
     void ProcessDestroys();
     void DestroyGameObjectNow(GameObject& object);
