@@ -445,11 +445,16 @@ void Animator::Advance(float deltaTime) {
         // Transitions without an exit time depend on the parameters alone:
         // when none of them could fire in this state at these values, none
         // can now, and the first one to qualify is among the others.
+        // A held state without any transition that waits on an exit time
+        // has nothing to test at all.
         const bool held = l.heldState == l.state && l.heldValues == _valuesVersion;
+        if (held && !l.heldTimed) continue;
         const AnimatorController::Transition* fired = nullptr;
+        bool timed = false;
         for (const auto& t : layer.anyStateTransitions) {
-            if (held && !t.hasExitTime) continue;
             if (!t.canTransitionToSelf && t.destination == l.state) continue;
+            timed = timed || t.hasExitTime;
+            if (held && !t.hasExitTime) continue;
             if (Qualifies(t, source, before, l.time)) {
                 fired = &t;
                 break;
@@ -457,6 +462,7 @@ void Animator::Advance(float deltaTime) {
         }
         if (!fired)
             for (const auto& t : source.transitions) {
+                timed = timed || t.hasExitTime;
                 if (held && !t.hasExitTime) continue;
                 if (Qualifies(t, source, before, l.time)) {
                     fired = &t;
@@ -469,6 +475,7 @@ void Animator::Advance(float deltaTime) {
         } else {
             l.heldState = l.state;
             l.heldValues = _valuesVersion;
+            l.heldTimed = timed;
         }
     }
 }

@@ -161,6 +161,8 @@ private:
         // an exit time are tested (-1: test them all).
         int heldState = -1;
         uint64_t heldValues = 0;
+        // Whether that state has a transition with an exit time.
+        bool heldTimed = true;
     };
     struct Value {
         float f = 0.0f;

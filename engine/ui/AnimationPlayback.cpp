@@ -24,6 +24,22 @@ GameObject* Target(Animator& animator, const std::string& path) {
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(const Vector3& a, const Vector3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
+// The point of a state's clip a normalized time shows, worked out when a
+// track first needs it (one-key tracks do not).
+struct ClipPoint {
+    const AnimatorController::State& state;
+    double normalizedTime;
+    float clip = 0.0f;
+    bool known = false;
+    float operator()() {
+        if (!known) {
+            clip = state.ClipTime(normalizedTime);
+            known = true;
+        }
+        return clip;
+    }
+};
+
 // A track's object and the parts of it tracks write to, found once, and
 // the value the track had at the clip point it was last read at (a
 // one-key track has that value everywhere; a clip held at its end or at a
@@ -40,13 +56,13 @@ struct TrackTarget {
     const std::string* sprite = nullptr;
 
     // The track's value at `clip`, as Track::Sample gives it.
-    const glm::vec4& Sample(const Track& track, float clip) {
-        if (!sampled || (!constant && !SameBits(clip, sampledAt))) Read(track, clip);
+    const glm::vec4& Sample(const Track& track, ClipPoint& clip) {
+        if (!sampled || (!constant && !SameBits(clip(), sampledAt))) Read(track, clip());
         return value;
     }
     // The sprite at `clip`, as Track::SampleSprite gives it.
-    const std::string& SampleSprite(const Track& track, float clip) {
-        if (!sampled || (!constant && !SameBits(clip, sampledAt))) Read(track, clip);
+    const std::string& SampleSprite(const Track& track, ClipPoint& clip) {
+        if (!sampled || (!constant && !SameBits(clip(), sampledAt))) Read(track, clip());
         return *sprite;
     }
     void Read(const Track& track, float clip) {
@@ -138,7 +154,7 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
                 const AnimatorController::State& state, double normalizedTime, float weight,
                 const AnimatorController::State* from, double fromTime) {
     if (state.tracks.empty()) return;
-    const float clip = state.ClipTime(normalizedTime);
+    ClipPoint clip{state, normalizedTime};
     // Every track takes its object and parts from the kept list (the
     // animator's own object too: its components come and go with the
     // stamp of its tree, as the object's own lookups do).
