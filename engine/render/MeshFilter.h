@@ -19,6 +19,8 @@ public:
     // This filter's own copy, made from the shared mesh on first use (an
     // empty mesh when there is none).
     std::shared_ptr<Mesh> mesh();
+    // The same copy, not shared (for code that changes it every frame).
+    Mesh& ownMesh() { return _ownMesh ? *_ownMesh : *mesh(); }
     void SetMesh(std::shared_ptr<Mesh> mesh) { _ownMesh = std::move(mesh); }
 
     void Reflect(Reflector& r) override;

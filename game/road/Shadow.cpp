@@ -140,9 +140,9 @@ void Shadow::Shape(const Engine::Vector3& p, const Engine::Vector3& right, const
     const std::array<Engine::Vector3, 4> next{-e, e, -e - ShadowLength * l, e - ShadowLength * l};
     pos = next;
     if (filter) {
-        const std::shared_ptr<Engine::Mesh> mesh = filter->mesh();
-        mesh->vertices.assign(pos.begin(), pos.end());
-        mesh->RecalculateBounds();
+        Engine::Mesh& mesh = filter->ownMesh();
+        mesh.vertices.assign(pos.begin(), pos.end());
+        mesh.RecalculateBounds();
     }
 }
 
