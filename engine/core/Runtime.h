@@ -100,6 +100,12 @@ public:
         return it == _subsystemIndex.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Nothing draws this world's frames (a bot's run, a replay): work whose
+    // results only drawing reads may be left undone while nothing else
+    // asks for them. Off unless the one running the world says so.
+    void SetNothingDraws(bool nothingDraws) { _nothingDraws = nothingDraws; }
+    bool nothingDraws() const { return _nothingDraws; }
+
     // The app went to the background (true) or came back (false).
     void SendApplicationPause(bool paused);
     void Quit();
@@ -171,6 +177,7 @@ private:
     double _fixedAccumulator = 0.0;
     int _activationSuspended = 0;
     bool _quitRequested = false;
+    bool _nothingDraws = false;
 };
 
 } // namespace Engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasSet.h"
 #include "engine/ui/Graphic.h"
@@ -93,6 +94,11 @@ std::vector<GameObject*> EventSystem::RaycastAll(const Vector2& screen) {
 }
 
 void EventSystem::Process(bool down, bool held, bool up, const Vector2& position) {
+    // In a world nothing draws, a frame in which the pointer does nothing
+    // needs no interface laid out: only drawing and the tap test read the
+    // layout, and the tap test lays it out afresh on the frame of a tap.
+    // (Hovering over a button only tints it, for the eye.)
+    if (!down && !held && !up && !gState.pressed && Runtime::HasCurrent() && Runtime::Current().nothingDraws()) return;
     CanvasSet::Update();
     PointerEventData& d = gState.data;
     d.delta = position - gState.last;

@@ -88,6 +88,8 @@ AutoplayResult AutoplaySession::Play(const TapRecording* replay) {
     Engine::AudioDevice::PreferSilentOutput();
     const ScreenSizeScope screen(ScreenWidth, ScreenHeight);
     Engine::Runtime rt;
+    // A bot's run is never drawn.
+    rt.SetNothingDraws(true);
     Engine::Random::InitState(_options.Seed);
     auto input = std::make_shared<Engine::ScriptedInput>();
     Engine::Input::SetSource(input);

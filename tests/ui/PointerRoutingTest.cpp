@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIActions.h"
 #include "tests/sim/TapWorld.h"
 #include "tests/ui/UiWorld.h"
@@ -98,6 +99,31 @@ TEST_F(PointerRoutingTest, AClickNeedsTheReleaseOnTheButtonThatWasPressed) {
     Step(2);
     EXPECT_TRUE(ClickCounter::clicks.empty()) << "released elsewhere";
     EXPECT_EQ(Get<Engine::Button>("High/Page")->currentState(), Engine::Button::State::Normal);
+}
+
+// In a world nothing draws, the interface is laid out only for a tap: one
+// that lands after elements have moved, come or gone while the pointer was
+// idle hits them where they are now, as in a drawn world.
+TEST_F(PointerRoutingTest, WithNothingDrawnATapFindsTheInterfaceAsItIsNow) {
+    using V = std::vector<std::string>;
+    Rt->SetNothingDraws(true);
+    EXPECT_EQ(TapClicks(middle), V{"Over"});
+    // Moved away from under the resting pointer, between taps.
+    Get<Engine::RectTransform>("High/Over")->anchoredPosition = {-300, -600};
+    Step(5);
+    EXPECT_EQ(TapClicks(middle), V{"Page"}) << "the button that moved away no longer takes it";
+    EXPECT_EQ(TapClicks({540 - 300, 960 - 600}), V{"Over"}) << "it takes a tap where it went";
+    // A whole page switched off while idle lets the tap through.
+    Find("High/Page")->SetActive(false);
+    Step(5);
+    EXPECT_EQ(TapClicks(nearMiddle), V{"Back"});
+    // A press held over idle frames still ends in a click.
+    ClickCounter::clicks.clear();
+    Script->Press(corner);
+    Step(4);
+    Script->Release();
+    Step(2);
+    EXPECT_EQ(ClickCounter::clicks, V{"Back"});
 }
 
 // The level's own tap path asks the interface first.
