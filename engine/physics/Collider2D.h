@@ -93,19 +93,22 @@ private:
     bool KeptShapeStillHolds() const;
     void UpdatePresence();
 
+    // Owned by the world while the collider is in it. First what every
+    // step reads of every collider, on the line after the component's own
+    // fields (an object starts a line).
+    b2Fixture* _fixture = nullptr;
+    b2Body* _staticBody = nullptr; // the collider's own body when it has no Rigidbody2D
+    Rigidbody2D* _body = nullptr;
+    Transform* _transform = nullptr; // cached while in the world
+    PhysicsWorld* _world = nullptr;
+
     bool _enabled = true;
     bool _isTrigger = false;
     Vector2 _offset{0, 0};
 
-    // Owned by the world while the collider is in it.
-    PhysicsWorld* _world = nullptr;
     size_t _worldIndex = 0;
-    Transform* _transform = nullptr; // cached while in the world
     int _layer = 0;                  // the object's layer, kept in step by OnLayerChanged
     bool _pendingAttach = false;
-    b2Fixture* _fixture = nullptr;
-    b2Body* _staticBody = nullptr; // the collider's own body when it has no Rigidbody2D
-    Rigidbody2D* _body = nullptr;
     size_t _bodyIndex = 0; // place in _body's list of colliders
     int _overlapSlot = -1; // the fixture's entry in the world's OverlapGrid
     BodyShape _shape;

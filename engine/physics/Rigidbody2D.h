@@ -103,6 +103,23 @@ private:
     void UpdatePresence();
     void ApplySettings();
 
+    // What every step reads of every body first, on the line after the
+    // component's own fields (an object starts a line): its Box2D body, its
+    // object's transform, the waiting moves and the pose last written back.
+    b2Body* _b2 = nullptr;
+    Transform* _transform = nullptr; // cached while in the world
+    bool _hasMovePosition = false;   // MovePosition/MoveRotation targets for the next step
+    bool _hasMoveRotation = false;
+    bool _massDirty = false;
+    // The pose last written to (or read from) the Transform.
+    Vector2 _syncedPosition{0, 0};
+    float _syncedAngle = 0.0f; // radians
+    std::vector<Collider2D*> _colliders;
+    Vector2 _movePosition{0, 0};
+    float _moveRotation = 0.0f;
+    Vector2 _velocityBeforeMove{0, 0};
+    float _angularVelocityBeforeMove = 0.0f;
+
     RigidbodyType2D _bodyType = RigidbodyType2D::Dynamic;
     float _mass = 1.0f;
     float _drag = 0.0f;
@@ -116,20 +133,6 @@ private:
 
     PhysicsWorld* _world = nullptr;
     size_t _worldIndex = 0;
-    Transform* _transform = nullptr; // cached while in the world
-    b2Body* _b2 = nullptr;
-    std::vector<Collider2D*> _colliders;
-    bool _massDirty = false;
-    // The pose last written to (or read from) the Transform.
-    Vector2 _syncedPosition{0, 0};
-    float _syncedAngle = 0.0f; // radians
-    // MovePosition/MoveRotation targets for the next step.
-    bool _hasMovePosition = false;
-    bool _hasMoveRotation = false;
-    Vector2 _movePosition{0, 0};
-    float _moveRotation = 0.0f;
-    Vector2 _velocityBeforeMove{0, 0};
-    float _angularVelocityBeforeMove = 0.0f;
 };
 
 } // namespace Engine
