@@ -300,13 +300,17 @@ void WindowMemory(const Korvane::App::AppOptions& options, int playSeconds) {
 
 // The mean cost of a frame (a frame's fixed steps, every Update and
 // LateUpdate, routines, physics) as the crowd grows at constant density,
-// and the median of its one-second blocks, which other work on the machine
-// disturbs less than the mean.
+// with the median and the fastest of its one-second blocks, which other
+// work on the machine disturbs less than the mean (the fastest least: on a
+// busy machine compare the ratios of the fastest blocks, over several runs).
 void CostPerCarCount(int frames) {
     std::printf("\nCost per car count, a grid of junctions at constant density (processor time per 60 fps frame):\n");
-    std::printf("  asked  cars  tiles  ms/frame  median  us/car\n");
+    std::printf("  asked  cars  tiles  ms/frame  median  fastest  us/car\n");
     constexpr int BlockFrames = 60;
-    double mean100 = 0, mean1000 = 0, median100 = 0, median1000 = 0;
+    struct Figures {
+        double mean = 0, median = 0, fastest = 0;
+    };
+    Figures at100, at1000;
     for (const int asked : {30, 100, 300, 1000}) {
         Korvane::Bot::CrowdLevel crowd;
         std::string error;
@@ -329,24 +333,20 @@ void CostPerCarCount(int frames) {
             crowd.Tend();
             if (i % 60 == 0) cars += crowd.CarsOnMap();
         }
-        const double perFrame = spent / frames * 1e3;
+        Figures f;
+        f.mean = spent / frames * 1e3;
         std::sort(blocks.begin(), blocks.end());
-        const double median = blocks.empty() ? perFrame : blocks[blocks.size() / 2] * 1e3;
+        f.median = blocks.empty() ? f.mean : blocks[blocks.size() / 2] * 1e3;
+        f.fastest = blocks.empty() ? f.mean : blocks.front() * 1e3;
         cars /= (frames + 59) / 60;
-        if (asked == 100) {
-            mean100 = perFrame;
-            median100 = median;
-        }
-        if (asked == 1000) {
-            mean1000 = perFrame;
-            median1000 = median;
-        }
-        std::printf("  %5d  %4.0f  %5d  %8.3f  %6.3f  %6.2f\n", asked, cars, crowd.Tiles(), perFrame, median,
-                    cars > 0 ? median * 1e3 / cars : 0.0);
+        if (asked == 100) at100 = f;
+        if (asked == 1000) at1000 = f;
+        std::printf("  %5d  %4.0f  %5d  %8.3f  %6.3f  %7.3f  %6.2f\n", asked, cars, crowd.Tiles(), f.mean, f.median, f.fastest,
+                    cars > 0 ? f.median * 1e3 / cars : 0.0);
     }
-    if (mean100 > 0 && median100 > 0)
-        std::printf("  cost(1000) / cost(100)   %.1f of the means, %.1f of the medians (10 is linear)\n",
-                    mean1000 / mean100, median1000 / median100);
+    if (at100.mean > 0 && at100.median > 0 && at100.fastest > 0)
+        std::printf("  cost(1000) / cost(100)   %.1f of the means, %.1f of the medians, %.1f of the fastest (10 is linear)\n",
+                    at1000.mean / at100.mean, at1000.median / at100.median, at1000.fastest / at100.fastest);
 }
 
 } // namespace
