@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -85,6 +86,8 @@ void Shadow::Start() {
 
 void Shadow::Update() {
     if (!DoRealtimeUpdate) return;
+    // The shape is only ever drawn: a world nothing draws leaves it be.
+    if (Engine::Runtime::Current().nothingDraws()) return;
     const Engine::BoxCollider2D* box = _parentCollider.Get();
     Engine::MeshFilter* filter = _meshFilter.Get();
     if (!box || !filter) return;
