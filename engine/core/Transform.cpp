@@ -58,26 +58,54 @@ void Transform::SetLocalScale(const Vector3& s) {
 }
 
 glm::mat4 Transform::LocalMatrix() const {
+    const float a = _localRotationZ * Mathf::Deg2Rad;
+    const Vector3& p = _localPosition;
+    if (!std::isfinite(a) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return ComposedLocalMatrix();
+    // The same matrix as translate * rotate about z * scale composed in
+    // full, to the bit, with the products by the identity's ones and zeros
+    // left out: a product by 1 is exact, a zero added to a value other than
+    // zero leaves it, and where the full form adds up zeros alone it comes
+    // to +0. The sums that can make a -0 into +0 are kept as they are
+    // (0 + s, 0 - s, p + 0), and so are the products by 0 (0 * scale keeps
+    // the sign and a NaN of the scale). A root's world angle is its own: the
+    // cosine and sine kept for its turned axes serve when they are current.
+    float c, s;
+    if (!_parent && !_turnStale) {
+        c = _worldCos;
+        s = _worldSin;
+    } else {
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+    const Vector3& k = _localScale;
+    glm::mat4 m;
+    m[0] = glm::vec4(c * k.x, (0.0f + s) * k.x, 0.0f * k.x, 0.0f * k.x);
+    m[1] = glm::vec4((0.0f - s) * k.y, c * k.y, 0.0f * k.y, 0.0f * k.y);
+    m[2] = glm::vec4(0.0f * k.z, 0.0f * k.z, (c + (1.0f - c)) * k.z, 0.0f * k.z);
+    m[3] = glm::vec4(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f, 1.0f);
+    return m;
+}
+
+glm::mat4 Transform::ComposedLocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), _localPosition);
     m = glm::rotate(m, _localRotationZ * Mathf::Deg2Rad, glm::vec3(0, 0, 1));
     return glm::scale(m, _localScale);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    if (_localToWorldStale) {
-        _localToWorld = _parent ? _parent->localToWorldMatrix() * LocalMatrix() : LocalMatrix();
-        _localToWorldStale = false;
-    }
-    return _localToWorld;
+void Transform::RebuildLocalToWorld() const {
+    _localToWorld = _parent ? _parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+    _localToWorldStale = false;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const {
-    if (_worldToLocalStale) {
-        _worldToLocal = glm::inverse(localToWorldMatrix());
-        _worldToLocalStale = false;
-    }
-    return _worldToLocal;
+void Transform::RebuildWorldToLocal() const {
+    _worldToLocal = glm::inverse(LocalToWorld());
+    _worldToLocalStale = false;
 }
+
+glm::mat4 Transform::localToWorldMatrix() const { return LocalToWorld(); }
+
+glm::mat4 Transform::worldToLocalMatrix() const { return WorldToLocal(); }
 
 Vector3 Transform::position() const {
     if (!_parent) return _localPosition;
@@ -123,11 +151,11 @@ void Transform::SetRight(const Vector3& dir) {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    return Vector3(LocalToWorld() * glm::vec4(local, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    return Vector3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+    return Vector3(WorldToLocal() * glm::vec4(world, 1.0f));
 }
 
 void Transform::KeepTurn() const {
@@ -155,11 +183,11 @@ Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
 }
 
 Vector3 Transform::TransformVector(const Vector3& local) const {
-    return Vector3(localToWorldMatrix() * glm::vec4(local, 0.0f));
+    return Vector3(LocalToWorld() * glm::vec4(local, 0.0f));
 }
 
 Vector3 Transform::InverseTransformVector(const Vector3& world) const {
-    return Vector3(worldToLocalMatrix() * glm::vec4(world, 0.0f));
+    return Vector3(WorldToLocal() * glm::vec4(world, 0.0f));
 }
 
 Transform* Transform::root() {

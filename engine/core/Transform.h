@@ -91,6 +91,21 @@ private:
     // `turned`: the local angle changed too.
     void MarkChanged(bool turned);
     glm::mat4 LocalMatrix() const;
+    // The same matrix composed in full by glm (translate, rotate, scale);
+    // LocalMatrix falls back on it for angles and positions that are not finite.
+    glm::mat4 ComposedLocalMatrix() const;
+    // The kept matrices, made again first when stale; the point and vector
+    // transforms read them in place instead of copying them out.
+    const glm::mat4& LocalToWorld() const {
+        if (_localToWorldStale) RebuildLocalToWorld();
+        return _localToWorld;
+    }
+    const glm::mat4& WorldToLocal() const {
+        if (_worldToLocalStale) RebuildWorldToLocal();
+        return _worldToLocal;
+    }
+    void RebuildLocalToWorld() const;
+    void RebuildWorldToLocal() const;
     // Makes the kept cosine and sine of the world angle current.
     void KeepTurn() const;
     std::vector<Transform*>& SiblingList();

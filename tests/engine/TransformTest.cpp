@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string_view>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
@@ -209,4 +214,53 @@ TEST(Transform, KeptTurnsMatchAFreshTurnAfterEveryChange) {
             EXPECT_EQ(t->InverseTransformDirection(v), Engine::Rotate(v, -angle));
         }
     }
+}
+
+TEST(Transform, MatricesAreTheFullTranslateRotateScaleToTheBit) {
+    // The world matrix of a root (and of a child under an unmoved root) must
+    // be glm's translate * rotate * scale to the bit, signed zeros and NaNs
+    // included, whether the turned axes were asked for first or not: cars,
+    // casts and replays depend on every bit of it.
+    Runtime rt;
+    GameObject* root = GameObject::Create("root");
+    GameObject* holder = GameObject::Create("holder");
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&holder->transform(), false);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> angles = {0.0f, -0.0f, 90.0f, -90.0f, 180.0f, 270.0f, 360.0f, 45.0f, 1e-30f,
+                                       -1e-30f, 1e7f, -33.3f, 719.99f, inf, nan};
+    const std::vector<float> coordinates = {0.0f, -0.0f, 1.0f, -2.5f, 1e-30f, 3.0e8f, inf, nan};
+    const std::vector<Vector3> scales = {{1, 1, 1}, {0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {-2, 3, 1}, {inf, 1, nan}};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> wide(-400.0f, 400.0f);
+    std::vector<std::pair<float, Vector3>> poses; // angle, position
+    for (const float a : angles)
+        for (const float x : coordinates) poses.push_back({a, {x, -x, x == 1.0f ? -0.0f : 0.0f}});
+    for (int i = 0; i < 4000; ++i) poses.push_back({wide(random), {wide(random), wide(random), wide(random) * 0.01f}});
+
+    const auto expected = [](float angle, const Vector3& p, const Vector3& k) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), p);
+        m = glm::rotate(m, angle * Mathf::Deg2Rad, glm::vec3(0, 0, 1));
+        return glm::scale(m, k);
+    };
+    // The holder stands at the origin unturned: its matrix multiplies the child's.
+    const glm::mat4 holderMatrix = expected(0.0f, {0, 0, 0}, {1, 1, 1});
+    for (const auto& [angle, p] : poses)
+        for (const Vector3& k : scales)
+            for (const bool axesFirst : {false, true}) {
+                for (GameObject* o : {root, child}) {
+                    Transform& t = o->transform();
+                    t.SetLocalRotationZ(angle + 1.0f); // a change of angle, so nothing kept is current
+                    t.SetLocalRotationZ(angle);
+                    t.SetLocalPosition(p);
+                    t.SetLocalScale(k);
+                    if (axesFirst) (void)t.right();
+                    const glm::mat4 got = t.localToWorldMatrix();
+                    const glm::mat4 want = o == root ? expected(angle, p, k) : holderMatrix * expected(angle, p, k);
+                    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                        << o->name() << " angle " << angle << " position " << p.x << "," << p.y << "," << p.z
+                        << " scale " << k.x << "," << k.y << "," << k.z << (axesFirst ? ", axes first" : "");
+                }
+            }
 }
