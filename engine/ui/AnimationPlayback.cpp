@@ -40,10 +40,10 @@ struct ClipPoint {
     }
 };
 
-// A track's object and the parts of it tracks write to, found once, and
-// the value the track had at the clip point it was last read at (a
-// one-key track has that value everywhere; a clip held at its end or at a
-// still moment asks for the same point again).
+// A track's object and the parts of it tracks write to, and the value the
+// track had at the clip point it was last read at (a clip held at its end
+// or at a still moment asks for the same point again). A one-key track has
+// its key's value everywhere and is not sampled at all.
 struct TrackTarget {
     GameObject* object = nullptr;
     SpriteRenderer* renderer = nullptr;
@@ -57,12 +57,14 @@ struct TrackTarget {
 
     // The track's value at `clip`, as Track::Sample gives it.
     const glm::vec4& Sample(const Track& track, ClipPoint& clip) {
-        if (!sampled || (!constant && !SameBits(clip(), sampledAt))) Read(track, clip());
+        if (constant) return track.keys.front().value;
+        if (!sampled || !SameBits(clip(), sampledAt)) Read(track, clip());
         return value;
     }
-    // The sprite at `clip`, as Track::SampleSprite gives it.
+    // The sprite at `clip` of a sprite track, as Track::SampleSprite gives it.
     const std::string& SampleSprite(const Track& track, ClipPoint& clip) {
-        if (!sampled || (!constant && !SameBits(clip(), sampledAt))) Read(track, clip());
+        if (constant) return track.keys.front().sprite;
+        if (!sampled || !SameBits(clip(), sampledAt)) Read(track, clip());
         return *sprite;
     }
     void Read(const Track& track, float clip) {
@@ -135,6 +137,21 @@ Targets& TargetsOf(Animator& animator, const AnimatorController& controller) {
     return *kept;
 }
 
+// A track on the animator's own object: its parts are asked for as the
+// track writes (the object's own lookups are at hand; a kept list would
+// only be further away).
+TrackTarget OwnTarget(GameObject& object, const Track& track) {
+    TrackTarget t;
+    t.object = &object;
+    t.constant = track.keys.size() == 1;
+    if (track.property == Property::Sprite) {
+        if (!(t.renderer = object.GetComponent<SpriteRenderer>())) t.image = object.GetComponent<Image>();
+    } else if (track.property == Property::Color) {
+        if (!(t.renderer = object.GetComponent<SpriteRenderer>())) t.graphic = object.GetComponent<Graphic>();
+    }
+    return t;
+}
+
 void SetSprite(const TrackTarget& target, const std::string& path) {
     if (auto* sr = target.renderer) {
         if (sr->sprite.path() != path) sr->sprite = AssetRef<Sprite>(path);
@@ -155,15 +172,21 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
                 const AnimatorController::State* from, double fromTime) {
     if (state.tracks.empty()) return;
     ClipPoint clip{state, normalizedTime};
-    // Every track takes its object and parts from the kept list (the
-    // animator's own object too: its components come and go with the
-    // stamp of its tree, as the object's own lookups do).
-    Targets* kept = &TargetsOf(animator, controller);
-    TrackTarget* targets = kept->For(layer, state);
+    // Tracks on objects below the animator take their objects from the
+    // kept list, made or checked on the first such track.
+    Targets* kept = nullptr;
+    TrackTarget* targets = nullptr;
     for (size_t i = 0; i < state.tracks.size(); ++i) {
         const Track& track = state.tracks[i];
         if (track.keys.empty()) continue;
-        TrackTarget& target = targets[i];
+        TrackTarget own;
+        if (track.path.empty()) {
+            own = OwnTarget(animator.gameObject(), track);
+        } else if (!targets) {
+            kept = &TargetsOf(animator, controller);
+            targets = kept->For(layer, state);
+        }
+        TrackTarget& target = track.path.empty() ? own : targets[i];
         if (!target.object) continue;
         // The value the fading-out state has for the same object and
         // property, if it animates it.
@@ -214,8 +237,10 @@ void ApplyState(Animator& animator, size_t layer, const AnimatorController& cont
                 // is asked for again even when fresh: what woke may have
                 // played this animator itself and renewed it.
                 if (animator.controller() != &controller) return;
-                kept = &TargetsOf(animator, controller);
-                targets = kept->For(layer, state);
+                if (kept) {
+                    kept = &TargetsOf(animator, controller);
+                    targets = kept->For(layer, state);
+                }
             }
             break;
         }
