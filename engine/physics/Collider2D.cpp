@@ -1,8 +1,9 @@
 #include "engine/physics/Collider2D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 #include <box2d/box2d.h>
 
@@ -80,6 +81,7 @@ void Collider2D::SetOffset(Vector2 value) {
 }
 
 void Collider2D::ShapeChanged() {
+    ++_shapeEdits;
     if (_world) _world->ColliderShapeChanged(*this);
 }
 
@@ -153,8 +155,10 @@ bool Collider2D::ShapeIsOwn() const { return !_body || &_body->gameObject() == &
 
 namespace {
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(Vector2 a, Vector2 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+bool SameBits(Vector2 a, Vector2 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
 
 } // namespace
 
@@ -162,17 +166,14 @@ void Collider2D::KeepShape(const BodyShape& shape) {
     _shape = shape;
     _shapeKeyed = ShapeIsOwn();
     if (!_shapeKeyed) return;
-    _shapeFrom = localShape();
+    _shapeEditsKept = _shapeEdits;
     const Vector3 lossy = transform().lossyScale();
     _shapeScale = {lossy.x, lossy.y};
 }
 
 bool Collider2D::KeptShapeStillHolds() const {
     if (!_shapeKeyed || !_shape.usable || !ShapeIsOwn()) return false;
-    const LocalShape now = localShape();
-    if (now.circle != _shapeFrom.circle || !SameBits(now.center, _shapeFrom.center) ||
-        !SameBits(now.halfSize, _shapeFrom.halfSize) || !SameBits(now.radius, _shapeFrom.radius))
-        return false;
+    if (_shapeEdits != _shapeEditsKept) return false;
     const Vector3 lossy = transform().lossyScale();
     return SameBits(Vector2{lossy.x, lossy.y}, _shapeScale);
 }

@@ -17,6 +17,7 @@
 // (a car inside a zone) carry on without new messages.
 
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -114,8 +115,12 @@ private:
     BodyShape _shape;
     // What `_shape` was worked out from when it depended on nothing else:
     // the collider's own values and its object's scale (a collider on its
-    // body's own object, or a static one, sits at its body's origin).
-    LocalShape _shapeFrom;
+    // body's own object, or a static one, sits at its body's origin). The
+    // own values are only ever written through ShapeChanged(), which counts
+    // the edits: the same count means the same values, to the bit, without
+    // asking the subclass for them again.
+    uint64_t _shapeEdits = 0;
+    uint64_t _shapeEditsKept = 0;
     Vector2 _shapeScale{1, 1};
     bool _shapeKeyed = false;
     Vector2 _scaleUsed{1, 1};

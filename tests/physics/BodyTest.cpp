@@ -1,5 +1,7 @@
 // Bodies: keeping in step with Transforms, which body a collider belongs to,
 // and the body's own settings.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "physics/PhysicsTestSupport.h"
@@ -187,6 +189,62 @@ TEST_F(Bodies, ABodysOwnColliderKeepsItsShapeThroughMovesAndFollowsEveryScaleCha
         Steps(1);
         EXPECT_TRUE(hitAlong(c.inside)) << c.what;
         EXPECT_FALSE(hitAlong(c.outside)) << c.what;
+    }
+}
+
+TEST_F(Bodies, ABodysOwnColliderTakesEveryEditOfItsOwnValuesWhileItDrives) {
+    // The outline a driving body keeps is dropped by any edit of the
+    // collider's own values: at once, and still at the steps after, when
+    // only the body's moves would not reshape it. An edit undone before the
+    // step leaves the outline it had.
+    GameObject* car = Car("Car", {0, 0}, {0, 0});
+    auto* box = car->GetComponent<BoxCollider2D>();
+    GameObject* ball = Object("Ball", {0, 10}, Road);
+    ball->AddComponent<Rigidbody2D>()->SetGravityScale(0);
+    auto* circle = ball->AddComponent<CircleCollider2D>();
+    circle->SetRadius(0.5f);
+    Steps(2);
+    const auto hit = [](Collider2D* c, Vector2 at) { return Physics2D::OverlapPoint(at) == c; };
+
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        Collider2D* collider;
+        Vector2 inside, outside; // from the object's place
+    };
+    const Case cases[] = {
+        {"a longer box", [&] { box->SetSize({3, 0.5f}); }, box, {1.4f, 0}, {1.6f, 0}},
+        {"the box moved off its centre", [&] { box->SetOffset({2, 0}); }, box, {3.4f, 0}, {0.4f, 0}},
+        {"a wider ball", [&] { circle->SetRadius(2.0f); }, circle, {1.9f, 0}, {2.1f, 0}},
+        {"the ball's offset set and set back",
+         [&] {
+             circle->SetOffset({5, 0});
+             circle->SetOffset({0, 0});
+         },
+         circle, {1.9f, 0}, {2.1f, 0}},
+        {"the box back as it was",
+         [&] {
+             box->SetOffset({0, 0});
+             box->SetSize({1, 0.5f});
+         },
+         box, {0.45f, 0}, {0.55f, 0}},
+    };
+    for (const Case& c : cases) {
+        c.edit();
+        GameObject& g = c.collider->gameObject();
+        const auto check = [&](const char* when) {
+            const Vector2 at = Position(&g);
+            EXPECT_TRUE(hit(c.collider, at + c.inside)) << c.what << ", " << when;
+            EXPECT_FALSE(hit(c.collider, at + c.outside)) << c.what << ", " << when;
+        };
+        check("at once");
+        // The body turns a full circle and comes back: every step moves it.
+        auto* rb = g.GetComponent<Rigidbody2D>();
+        for (int i = 1; i <= 4; ++i) {
+            rb->SetRotation(90.0f * static_cast<float>(i));
+            Steps(1);
+        }
+        check("after the body's moves");
     }
 }
 
