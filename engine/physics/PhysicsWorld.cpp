@@ -161,7 +161,7 @@ void PhysicsWorld::Flush() {
     AttachPending();
 }
 
-void PhysicsWorld::AttachPending() {
+void PhysicsWorld::AttachWaiting() {
     // Queries need the shapes, not the collision matrix, so they come here
     // directly.
     if (!_pending.empty()) {

@@ -116,8 +116,11 @@ public:
     // Refilters after settings changes, attaches waiting colliders and
     // settles masses; steps call it first.
     void Flush();
-    // Attaches waiting colliders and settles masses; queries call it first.
-    void AttachPending();
+    // Attaches waiting colliders and settles masses; queries call it first
+    // (almost always with nothing waiting, which is answered here).
+    void AttachPending() {
+        if (!_pending.empty() || !_massDirty.empty()) AttachWaiting();
+    }
     static Rigidbody2D* NearestBody(const Collider2D& c);
 
 private:
@@ -148,6 +151,7 @@ private:
     void EndContact(b2Contact* contact) override;
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
+    void AttachWaiting();
     void Attach(Collider2D& c);
     // Takes the collider off its body (or its own static body). Touches that
     // end go to `removalExits` when given (the collider is leaving the
