@@ -292,6 +292,7 @@ void Runtime::DestroyGameObjectNow(GameObject& object) {
     if (Transform* parent = object.transform().parent()) {
         parent->TouchTree();
         std::erase(parent->_children, &object.transform());
+        parent->KeepHasChildren();
     }
     object.transform()._parent = nullptr;
     // Children first, so nobody is left pointing at a freed parent.
@@ -299,6 +300,7 @@ void Runtime::DestroyGameObjectNow(GameObject& object) {
         GameObject* g = it->Get();
         if (!g) continue;
         g->transform()._children.clear();
+        g->transform()._hasChildren = false;
         auto owned = g->_scene->Release(*g);
         owned.reset();
     }

@@ -33,6 +33,7 @@ void Transform::MarkChanged(bool turned) {
         _angleStale = true;
         _turnStale = true;
     }
+    if (!_hasChildren) return;
     for (Transform* child : _children) child->MarkChanged(turned);
 }
 
@@ -225,12 +226,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     TouchTree();
     if (_parent) {
         std::erase(_parent->_children, this);
+        _parent->KeepHasChildren();
     } else {
         std::erase(self.scene()._roots, &self);
     }
     _parent = parent;
     if (_parent) {
         _parent->_children.push_back(this);
+        _parent->_hasChildren = true;
     } else {
         self.scene()._roots.push_back(&self);
     }

@@ -109,10 +109,11 @@ private:
     // Makes the kept cosine and sine of the world angle current.
     void KeepTurn() const;
     std::vector<Transform*>& SiblingList();
+    void KeepHasChildren() { _hasChildren = !_children.empty(); }
 
     // In the order the passes read them: with hasChanged, the stale marks,
     // the local pose, the parent and the kept world angle with its cosine
-    // and sine fill one line (an object starts a line, see ObjectHeap), the
+    // and sine (and whether there are children) fill one line (an object starts a line, see ObjectHeap), the
     // world matrix the next; the scale, the children and the inverse (asked
     // for least) come after.
     // The world matrix and its inverse are made when first asked for after a
@@ -123,6 +124,11 @@ private:
     mutable bool _worldToLocalStale : 1 = true;
     mutable bool _angleStale : 1 = true;
     mutable bool _turnStale : 1 = true;
+    // Whether _children holds any transform, kept on the first line so that
+    // marking a tree changed skips the list of a transform without children
+    // (most of a car's parts) without reading it from its own line. Every
+    // change to _children sets it again (KeepHasChildren).
+    bool _hasChildren : 1 = false;
     Vector3 _localPosition{0, 0, 0};
     float _localRotationZ = 0.0f;
     mutable float _worldAngle = 0.0f;

@@ -264,3 +264,67 @@ TEST(Transform, MatricesAreTheFullTranslateRotateScaleToTheBit) {
                 }
             }
 }
+
+// Moving a transform marks every transform below it changed, however its
+// children came and went: after each change to the children, a move of the
+// parent must reach exactly the children it has then (their world places
+// follow) and none it had before.
+TEST(Transform, AMoveReachesTheChildrenOfTheMomentAfterEveryChangeOfChildren) {
+    Runtime rt;
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    GameObject* grandchild = GameObject::Create("grandchild");
+    grandchild->transform().SetParent(&b->transform(), false);
+    GameObject* elsewhere = GameObject::Create("elsewhere");
+    Transform& p = parent->transform();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"no children yet", [] {}},
+        {"a first child comes", [&] { a->transform().SetParent(&p, false); }},
+        {"the only child leaves", [&] { a->transform().SetParent(nullptr, false); }},
+        {"two children come", [&] {
+             a->transform().SetParent(&p, false);
+             b->transform().SetParent(&p, false);
+         }},
+        {"the children swap", [&] { a->transform().SetAsLastSibling(); }},
+        {"one child moves to another parent", [&] { a->transform().SetParent(&elsewhere->transform(), false); }},
+        {"the last child is destroyed", [&] {
+             Object::Destroy(b); // its child goes with it
+             rt.Step(0.0f);
+             b = grandchild = nullptr;
+         }},
+        {"a child comes back", [&] { a->transform().SetParent(&p, false); }},
+        {"a new child comes beside it", [&] {
+             b = GameObject::Create("b2");
+             b->transform().SetParent(&p, false);
+             grandchild = GameObject::Create("grandchild2");
+             grandchild->transform().SetParent(&b->transform(), false);
+         }},
+    };
+    float x = 0.0f;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        std::vector<Transform*> all;
+        for (GameObject* g : {a, b, grandchild, elsewhere})
+            if (g) all.push_back(&g->transform());
+        for (Transform* t : all) {
+            (void)t->position(); // every kept matrix current before the move
+            t->hasChanged = false;
+        }
+        x += 1.0f;
+        p.SetLocalPosition({x, 2.0f, 0.0f});
+        for (Transform* t : all) {
+            SCOPED_TRACE(t->gameObject().name());
+            EXPECT_EQ(t->hasChanged, t->IsChildOf(p));
+            // Nothing here turns or scales: a world place is the sum of the
+            // local ones up the tree.
+            Vector3 expected{0, 0, 0};
+            for (const Transform* up = t; up; up = up->parent()) expected += up->localPosition();
+            ExpectNear(t->position(), expected);
+        }
+    }
+}
