@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -61,6 +62,17 @@ int AtomicFile::RemoveLeftovers(const std::filesystem::path& target) {
         if (std::filesystem::remove(it->path(), gone)) ++removed;
     }
     return removed;
+}
+
+std::optional<std::string> AtomicFile::ReadWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (size > 0 && !in.read(bytes.data(), size)) return std::nullopt;
+    return bytes;
 }
 
 bool AtomicFile::Write(const std::filesystem::path& target, std::string_view bytes, std::string& error,

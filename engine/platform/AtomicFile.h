@@ -8,6 +8,7 @@
 // run removes what earlier runs left for it.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ public:
     // Removes the temporary files that interrupted writes of `target` left;
     // returns how many.
     static int RemoveLeftovers(const std::filesystem::path& target);
+    // The whole file in one allocation of its own size (a cache entry read
+    // back); nothing when it cannot be opened or read to its end.
+    static std::optional<std::string> ReadWhole(const std::filesystem::path& file);
 
     // A folder that is thrown away when its run ends (a bot's scratch data):
     // files under it are still replaced whole, but not flushed to disk, which

@@ -40,18 +40,6 @@ uint64_t Fnv1a(const uint8_t* data, size_t n) {
     return h;
 }
 
-// The whole file in one allocation of its own size.
-std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    if (size > 0 && !in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
-}
-
 } // namespace
 
 RasterCache::RasterCache(std::filesystem::path folder) : _folder(std::move(folder)) {}
@@ -71,7 +59,7 @@ std::filesystem::path RasterCache::EntryPath(uint64_t contentHash, float scale) 
 
 std::optional<PixelImage> RasterCache::Load(const std::filesystem::path& svg, float scale, std::string& error) {
     if (_folder.empty()) return ImageLoader::Load(svg, scale, error);
-    const auto bytes = ReadWhole(svg);
+    const auto bytes = AtomicFile::ReadWhole(svg);
     if (!bytes) return ImageLoader::Load(svg, scale, error); // says what is wrong with the file
     const uint64_t hash = HashBytes(*bytes);
     const auto entry = EntryPath(hash, scale);

@@ -1,7 +1,6 @@
 #include "engine/serialize/ParsedFileCache.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,18 +49,6 @@ uint64_t Hash(const char* data, size_t n) {
     h ^= h >> 29;
     return h * 0x94D049BB133111EBull;
 }
-
-std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.seekg(0);
-    if (size > 0 && !in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
-}
-
 
 // The tree as its own kinds and bytes: a kind byte, then for a text or a
 // list or an object its count (4 bytes), for a number its 8 bytes as they
@@ -228,7 +215,7 @@ nlohmann::json ParsedFileCache::Parse(std::string_view text) {
     if (_folder.empty() || text.size() < MinTextSize) return JsonLimits::Parse(text);
     const uint64_t hash = HashBytes(text);
     const auto entry = EntryPath(text);
-    if (const auto bytes = ReadWhole(entry)) {
+    if (const auto bytes = AtomicFile::ReadWhole(entry)) {
         Header h{};
         const bool sound = [&] {
             if (bytes->size() < sizeof h) return false;
