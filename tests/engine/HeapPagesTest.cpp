@@ -4,9 +4,7 @@
 // kernel's own account of the mappings (/proc/self/smaps), not from our
 // bookkeeping.
 #include <cstdint>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/HeapPages.h"
+#include "tests/engine/ProcessMappings.h"
 
 using Engine::HeapPages;
 
@@ -24,24 +23,7 @@ namespace {
 uintptr_t HeapEnd() { return reinterpret_cast<uintptr_t>(sbrk(0)); }
 
 // The VmFlags line of the mapping that holds `address` ("" if none does).
-std::string FlagsOf(uintptr_t address) {
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        const auto dash = line.find('-');
-        const auto space = line.find(' ');
-        if (dash != std::string::npos && space != std::string::npos && dash < space &&
-            line.find_first_not_of("0123456789abcdef") == dash) {
-            const uintptr_t from = std::stoull(line.substr(0, dash), nullptr, 16);
-            const uintptr_t to = std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
-            inside = address >= from && address < to;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0) return line + " ";
-    }
-    return "";
-}
+std::string FlagsOf(uintptr_t address) { return TestSupport::MappingOf(address).flags; }
 
 bool Advised(uintptr_t address) { return FlagsOf(address).find(" hg ") != std::string::npos; }
 
@@ -67,7 +49,9 @@ TEST(HeapPagesTest, HeapPastTheMarkIsAdvisedWholeAndSoIsWhatItGrowsBy) {
     std::vector<std::unique_ptr<char[]>> first;
     if (!GrowHeap(first, HeapPages::EngageBytes + (size_t{1} << 20)))
         GTEST_SKIP() << "this allocator does not grow the heap";
-    if (HeapPages::advisedBytes() == 0) EXPECT_FALSE(Advised(HeapEnd() - 1)) << "advised before the frame loop asked";
+    if (HeapPages::advisedBytes() == 0) {
+        EXPECT_FALSE(Advised(HeapEnd() - 1)) << "advised before the frame loop asked";
+    }
     HeapPages::Keep();
     ASSERT_GE(HeapPages::advisedBytes(), HeapPages::EngageBytes);
     EXPECT_TRUE(Advised(reinterpret_cast<uintptr_t>(first.front().get()))) << FlagsOf(HeapEnd() - 1);

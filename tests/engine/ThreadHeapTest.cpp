@@ -4,13 +4,13 @@
 // (/proc/self/smaps), not from the allocator's.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/platform/ThreadHeap.h"
+#include "tests/engine/ProcessMappings.h"
 
 using Engine::ThreadHeap;
 
@@ -28,35 +28,8 @@ constexpr bool kOwnAllocator = false;
 constexpr bool kOwnAllocator = false;
 #endif
 
-struct Mapping {
-    uintptr_t from = 0, to = 0;
-    bool writable = false;
-    long residentKiB = 0;
-};
-
-// The mapping that holds `address`, with its resident size.
-Mapping MappingOf(uintptr_t address) {
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    Mapping found, current;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        const auto dash = line.find('-');
-        const auto space = line.find(' ');
-        if (dash != std::string::npos && space != std::string::npos && dash < space &&
-            line.find_first_not_of("0123456789abcdef") == dash) {
-            if (inside) return current;
-            current = {};
-            current.from = std::stoull(line.substr(0, dash), nullptr, 16);
-            current.to = std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
-            current.writable = line.compare(space + 1, 2, "rw") == 0;
-            inside = address >= current.from && address < current.to;
-            continue;
-        }
-        if (inside && line.rfind("Rss:", 0) == 0) current.residentKiB = std::atol(line.c_str() + 4);
-    }
-    return inside ? current : found;
-}
+using TestSupport::Mapping;
+using TestSupport::MappingOf;
 
 } // namespace
 
